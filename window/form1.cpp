@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: MIT
+#include "form1.h"
+
+#include "layout.h"
+#include "memo.h"
+#include "radiogroup.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QWindow>
+
+namespace {
+
+QFont PixelFont(int pixels)
+{
+    QFont font(QString::fromLatin1(Layout::kFontFamily));
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QLabel *MakeLabel(const QString &text, QPoint place, QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(place);
+    label->adjustSize(); // labels size themselves to their text
+    return label;
+}
+
+using Handler = void (TForm1::*)(QObject *);
+
+struct Binding {
+    int Cell;
+    Handler Change;
+};
+
+constexpr std::array<Binding, 19> kChangeHandlers = {{
+    {7, &TForm1::Edit7Change},   {8, &TForm1::Edit8Change},   {9, &TForm1::Edit9Change},
+    {10, &TForm1::Edit10Change}, {11, &TForm1::Edit11Change}, {12, &TForm1::Edit12Change},
+    {13, &TForm1::Edit13Change}, {14, &TForm1::Edit14Change}, {15, &TForm1::Edit15Change},
+    {16, &TForm1::Edit16Change}, {17, &TForm1::Edit17Change}, {18, &TForm1::Edit18Change},
+    {19, &TForm1::Edit19Change}, {20, &TForm1::Edit20Change}, {21, &TForm1::Edit21Change},
+    {22, &TForm1::Edit22Change}, {23, &TForm1::Edit23Change}, {24, &TForm1::Edit24Change},
+    {25, &TForm1::Edit25Change},
+}};
+
+const char *const kBaseNames[] = {"dvojková",   "trojková",  "štvorková",  "päťková",   "šestková",
+                                  "sedmičková", "osmičková", "deviatková", "desiatková"};
+
+} // namespace
+
+TForm1::TForm1(std::unique_ptr<RandomSource> random, QWidget *parent)
+    : QWidget(parent)
+    , m_random(random ? std::move(random) : std::make_unique<ClockRandom>())
+{
+    BuildLayout();
+    m_toolkit.emplace(this, m_cells, Memo1, RadioGroup1);
+    m_tutor.emplace(Exercise, *m_toolkit, *m_random);
+    BindEvents();
+    FormCreate(this);
+}
+
+TForm1::~TForm1()
+{
+    // The cells go before the tutor they would report changes to.
+    for (QLineEdit *cell : m_cells) {
+        if (cell)
+            cell->disconnect(this);
+    }
+}
+
+void TForm1::BuildLayout()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Písomné násobenie v pozičných sústavách"));
+    setFont(PixelFont(Layout::kWindowFontPixels));
+    resize(Layout::kOuterSize);
+    move(Layout::kOuterPlace);
+
+    // Created in tab order, so that Qt's focus chain is the layout's.
+    QStringList items;
+    for (const char *name : kBaseNames)
+        items << QString::fromUtf8(name);
+    RadioGroup1 = new RadioGroup(QStringLiteral("Číselná sústava"), items, Layout::kStartBaseIndex, this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(Layout::kRadioGroup);
+
+    const QFont cellFont = PixelFont(Layout::kCellFontPixels);
+    for (int number : Layout::kCellTabOrder) {
+        auto *cell = new QLineEdit(this);
+        cell->setObjectName(QStringLiteral("Edit%1").arg(number));
+        cell->setFont(cellFont);
+        cell->setMaxLength(32767);
+        cell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        cell->setReadOnly(number < kFirstAnswerCell);
+        const auto place = Layout::kCells[number];
+        cell->setGeometry(QRect(QPoint(Layout::ColumnLeft(place.Column), place.Top), Layout::kCellSize));
+        m_cells[number] = cell;
+    }
+
+    Memo1 = new Memo(Layout::kMemoLines, this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setFont(cellFont);
+    Memo1->setGeometry(Layout::kMemo);
+
+    QWidget *previous = RadioGroup1->Item(RadioGroup1->ItemCount() - 1);
+    for (int number : Layout::kCellTabOrder) {
+        setTabOrder(previous, m_cells[number]);
+        previous = m_cells[number];
+    }
+    setTabOrder(previous, Memo1);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(Layout::kImage);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/resources/banner.png")));
+
+    Label1 = MakeLabel(QStringLiteral("."), Layout::kLabel1, this, "Label1");
+    Label1->setFont(PixelFont(Layout::kSignFontPixels));
+    Label1->adjustSize();
+    Label2 = MakeLabel(QString(36, u'_'), Layout::kLabel2, this, "Label2");
+    Label6 = MakeLabel(QString(45, u'_'), Layout::kLabel6, this, "Label6");
+    Label3 = MakeLabel(QStringLiteral("Písomné násobenie v pozičných sústavách %1 · licencia MIT")
+                           .arg(QStringLiteral(LONGMUL_VERSION)),
+                       Layout::kLabel3, this, "Label3");
+}
+
+void TForm1::BindEvents()
+{
+    connect(RadioGroup1, &RadioGroup::Click, this, [this] { RadioGroup1Click(RadioGroup1); });
+    for (const Binding &binding : kChangeHandlers) {
+        QLineEdit *cell = m_cells[binding.Cell];
+        const Handler handler = binding.Change;
+        connect(cell, &QLineEdit::textChanged, this, [this, cell, handler] { (this->*handler)(cell); });
+    }
+}
+
+bool TForm1::event(QEvent *event)
+{
+    const bool result = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        FitFrame();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+// The window's outer size and place include the frame that the window manager
+// draws; its margins are known only once the window is shown. Under a bare X
+// server there is no frame, and the client area is the whole window.
+void TForm1::FitFrame()
+{
+    if (m_frameFitted || !isVisible() || !windowHandle())
+        return;
+    const QMargins frame = windowHandle()->frameMargins();
+    if (frame.isNull())
+        return;
+    m_frameFitted = true;
+    resize(Layout::kOuterSize.width() - frame.left() - frame.right(),
+           Layout::kOuterSize.height() - frame.top() - frame.bottom());
+    move(Layout::kOuterPlace);
+}
+
+void TForm1::FormCreate(QObject *)
+{
+    m_tutor->NewExercise(TStart::StartUp);
+}
+
+void TForm1::RadioGroup1Click(QObject *)
+{
+    m_tutor->NewExercise(TStart::BaseChange);
+}
+
+void TForm1::Edit7Change(QObject *) { m_tutor->Check(7); }
+void TForm1::Edit8Change(QObject *) { m_tutor->Check(8); }
+void TForm1::Edit9Change(QObject *) { m_tutor->Check(9); }
+void TForm1::Edit10Change(QObject *) { m_tutor->Check(10); }
+void TForm1::Edit11Change(QObject *) { m_tutor->Check(11); }
+void TForm1::Edit12Change(QObject *) { m_tutor->Check(12); }
+void TForm1::Edit13Change(QObject *) { m_tutor->Check(13); }
+void TForm1::Edit14Change(QObject *) { m_tutor->Check(14); }
+void TForm1::Edit15Change(QObject *) { m_tutor->Check(15); }
+void TForm1::Edit16Change(QObject *) { m_tutor->Check(16); }
+void TForm1::Edit17Change(QObject *) { m_tutor->Check(17); }
+void TForm1::Edit18Change(QObject *) { m_tutor->Check(18); }
+void TForm1::Edit19Change(QObject *) { m_tutor->Check(19); }
+void TForm1::Edit20Change(QObject *) { m_tutor->Check(20); }
+void TForm1::Edit21Change(QObject *) { m_tutor->Check(21); }
+void TForm1::Edit22Change(QObject *) { m_tutor->Check(22); }
+void TForm1::Edit23Change(QObject *) { m_tutor->Check(23); }
+void TForm1::Edit24Change(QObject *) { m_tutor->Check(24); }
+void TForm1::Edit25Change(QObject *) { m_tutor->Check(25); }

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "exercise/exercise.h"
+#include "toolkit.h"
+#include "tutor/tutor.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class Memo;
+class RadioGroup;
+
+// The program's one window: the banner, the base group, the grid of cells laid
+// out as a multiplication on paper, the message panel and the credits line.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // The window draws its exercises from random; by default a clock-seeded one.
+    explicit TForm1(std::unique_ptr<RandomSource> random = nullptr, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Edit1 to Edit25 by number.
+    QLineEdit *Edit(int number) const { return m_cells.at(number); }
+    WidgetToolkit &Toolkit() { return *m_toolkit; }
+
+    RadioGroup *RadioGroup1 = nullptr;
+    Memo *Memo1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label6 = nullptr;
+
+    TExercise Exercise;
+
+    // Event handlers, each bound to the control and event in its name.
+    void FormCreate(QObject *Sender);
+    void RadioGroup1Click(QObject *Sender);
+    void Edit7Change(QObject *Sender);
+    void Edit8Change(QObject *Sender);
+    void Edit9Change(QObject *Sender);
+    void Edit10Change(QObject *Sender);
+    void Edit11Change(QObject *Sender);
+    void Edit12Change(QObject *Sender);
+    void Edit13Change(QObject *Sender);
+    void Edit14Change(QObject *Sender);
+    void Edit15Change(QObject *Sender);
+    void Edit16Change(QObject *Sender);
+    void Edit17Change(QObject *Sender);
+    void Edit18Change(QObject *Sender);
+    void Edit19Change(QObject *Sender);
+    void Edit20Change(QObject *Sender);
+    void Edit21Change(QObject *Sender);
+    void Edit22Change(QObject *Sender);
+    void Edit23Change(QObject *Sender);
+    void Edit24Change(QObject *Sender);
+    void Edit25Change(QObject *Sender);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void BuildLayout();
+    void BindEvents();
+    void FitFrame();
+
+    std::unique_ptr<RandomSource> m_random;
+    std::array<QLineEdit *, kCellCount + 1> m_cells{};
+    // Made once the controls they work on exist.
+    std::optional<WidgetToolkit> m_toolkit;
+    std::optional<Tutor> m_tutor;
+    bool m_frameFitted = false;
+};
