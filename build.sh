@@ -15,7 +15,16 @@ packages=(
     build-essential cmake
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 fontconfig
-    xvfb xauth
+    # tests of the real window: a private X server, a window manager, input
+    # events, the clipboard, the accessibility bus and screenshots
+    xvfb xauth x11-apps openbox xdotool xclip
+    python3 python3-pyatspi python3-pil at-spi2-core dbus-x11
+    # sanitizers, fuzzing, leak checks
+    clang libclang-rt-14-dev libfuzzer-14-dev valgrind
+    # packaging and desktop integration checks
+    desktop-file-utils appstream file dpkg-dev
+    # benchmarks
+    libbenchmark-dev hyperfine
 )
 
 install_missing() {
@@ -53,7 +62,7 @@ run)
 test)
     install_missing
     build build/test RelWithDebInfo
-    ctest --test-dir build/test --output-on-failure --timeout 900
+    ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
     ;;
 *)
     echo "usage: $0 run|test" >&2
