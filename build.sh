@@ -22,7 +22,7 @@ packages=(
     # sanitizers, fuzzing, leak checks
     clang libclang-rt-14-dev libfuzzer-14-dev valgrind
     # packaging and desktop integration checks
-    desktop-file-utils appstream file dpkg-dev
+    desktop-file-utils appstream file dpkg-dev librsvg2-bin
     # benchmarks
     libbenchmark-dev hyperfine
 )
@@ -53,6 +53,15 @@ build() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# LeakSanitizer checks every test process at its end. The options and the
+# suppressions of system-library leaks are set by tests/CMakeLists.txt. The
+# benchmarks are left out: their figures would mean nothing there.
+sanitized_tests() {
+    build build/asan RelWithDebInfo -DNASOBENIE_SANITIZE=ON -DNASOBENIE_BENCH=OFF
+    ctest --test-dir build/asan --output-on-failure --timeout 900 --parallel "$(nproc)"
+}
+
 case "${1:-}" in
 run)
     install_missing
@@ -63,6 +72,7 @@ test)
     install_missing
     build build/test RelWithDebInfo
     ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
+    sanitized_tests
     ;;
 *)
     echo "usage: $0 run|test" >&2

@@ -75,6 +75,12 @@ struct Board {
         PickBase(index);
     }
 
+    // Queues the factors of the next exercise drawn without a click, the follow-on.
+    void Queue(const char *first, const char *second) { PushFactors(*random, first, second); }
+
+    // The learner clicks a cell.
+    void Click(int number) { QTest::mouseClick(Cell(number), Qt::LeftButton); }
+
     // The learner types text into a cell, one key at a time.
     void Type(int number, const QString &text) { QTest::keyClicks(Cell(number), text); }
 

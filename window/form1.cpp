@@ -6,6 +6,7 @@
 #include "radiogroup.h"
 
 #include <QEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -50,6 +51,81 @@ constexpr std::array<Binding, 19> kChangeHandlers = {{
 const char *const kBaseNames[] = {"dvojková",   "trojková",  "štvorková",  "päťková",   "šestková",
                                   "sedmičková", "osmičková", "deviatková", "desiatková"};
 
+// The window icon in the sizes rendered from resources/icon.svg; PNGs, so that
+// no SVG image plugin is needed at run time.
+constexpr std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
+
+// The banner's own line, for those who cannot see the picture.
+constexpr const char *kBannerText = "Určte súčin čísel zapísaných v zvolenej pozičnej číselnej sústave.";
+
+// What a screen reader says for each row of the grid: the row's name and the
+// order of the digit within the row, from 0 at the ones, the way the panel's
+// instructions number the orders.
+struct CellRowName {
+    int First;
+    int Last;
+    const char *Name;
+    const char *Description;
+};
+
+constexpr std::array<CellRowName, 6> kCellRowNames = {{
+    {1, 3, "1. činiteľ", nullptr},
+    {4, 6, "2. činiteľ", nullptr},
+    {7, 10, "1. medzivýsledok", "1. činiteľ krát cifra 0. rádu 2. činiteľa"},
+    {11, 14, "2. medzivýsledok", "1. činiteľ krát cifra 1. rádu 2. činiteľa"},
+    {15, 18, "3. medzivýsledok", "1. činiteľ krát cifra 2. rádu 2. činiteľa"},
+    {19, 25, "výsledok", "súčet troch medzivýsledkov"},
+}};
+
+// On a denser screen the banner comes from its picture of twice the size, so
+// that the type stays sharp instead of being enlarged pixel by pixel.
+QPixmap BannerPixmap(qreal devicePixelRatio)
+{
+    if (devicePixelRatio <= 1.0)
+        return QPixmap(QStringLiteral(":/resources/banner.png"));
+    QPixmap pixmap(QStringLiteral(":/resources/banner@2x.png"));
+    pixmap.setDevicePixelRatio(2.0);
+    return pixmap;
+}
+
+// Accessible names and descriptions, in Slovak like everything on the screen.
+void NameControls(TForm1 &form)
+{
+    for (const CellRowName &row : kCellRowNames) {
+        for (int number = row.First; number <= row.Last; ++number) {
+            QLineEdit *cell = form.Edit(number);
+            cell->setAccessibleName(QStringLiteral("%1, rád %2").arg(QString::fromUtf8(row.Name)).arg(row.Last - number));
+            if (row.Description)
+                cell->setAccessibleDescription(QString::fromUtf8(row.Description));
+        }
+    }
+
+    const struct {
+        QWidget *Control;
+        QString Name;
+        const char *Description;
+    } controls[] = {
+        {form.RadioGroup1, form.RadioGroup1->title(), "Výber základu sústavy; iná sústava začne nový príklad."},
+        {form.Memo1, QStringLiteral("Pokyny a rady"), "Čo napísať ďalej, prenos z nižšieho rádu a rada po chybe."},
+        {form.Image1, QString::fromUtf8(kBannerText), nullptr},
+        {form.Label1, QStringLiteral("krát"), nullptr},
+        {form.Label2, QStringLiteral("čiara pod činiteľmi"), nullptr},
+        {form.Label6, QStringLiteral("čiara pod medzivýsledkami"), nullptr},
+        {form.Label3, form.Label3->text(), nullptr},
+    };
+    for (const auto &control : controls) {
+        control.Control->setAccessibleName(control.Name);
+        if (control.Description)
+            control.Control->setAccessibleDescription(QString::fromUtf8(control.Description));
+    }
+
+    for (int index = 0; index < form.RadioGroup1->ItemCount(); ++index) {
+        QRadioButton *item = form.RadioGroup1->Item(index);
+        item->setAccessibleName(item->text());
+        item->setAccessibleDescription(QStringLiteral("základ %1").arg(index + 2));
+    }
+}
+
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<RandomSource> random, QWidget *parent)
@@ -77,6 +153,10 @@ void TForm1::BuildLayout()
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Písomné násobenie v pozičných sústavách"));
     setFont(PixelFont(Layout::kWindowFontPixels));
+    QIcon icon;
+    for (int size : kIconSizes)
+        icon.addFile(QStringLiteral(":/resources/icons/icon-%1.png").arg(size), QSize(size, size));
+    setWindowIcon(icon);
     resize(Layout::kOuterSize);
     move(Layout::kOuterPlace);
 
@@ -117,16 +197,17 @@ void TForm1::BuildLayout()
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(Layout::kImage);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/resources/banner.png")));
+    Image1->setPixmap(BannerPixmap(devicePixelRatioF()));
 
     Label1 = MakeLabel(QStringLiteral("."), Layout::kLabel1, this, "Label1");
     Label1->setFont(PixelFont(Layout::kSignFontPixels));
     Label1->adjustSize();
     Label2 = MakeLabel(QString(36, u'_'), Layout::kLabel2, this, "Label2");
     Label6 = MakeLabel(QString(45, u'_'), Layout::kLabel6, this, "Label6");
-    Label3 = MakeLabel(QStringLiteral("Písomné násobenie v pozičných sústavách %1 · licencia MIT")
+    Label3 = MakeLabel(QStringLiteral("Písomné násobenie v pozičných sústavách · verzia %1 · licencia MIT")
                            .arg(QStringLiteral(LONGMUL_VERSION)),
                        Layout::kLabel3, this, "Label3");
+    NameControls(*this);
 }
 
 void TForm1::BindEvents()

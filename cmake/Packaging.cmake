@@ -1,0 +1,54 @@
+# SPDX-License-Identifier: MIT
+#
+# Installation in the standard places under any prefix, and a Debian package
+# built from the same rules by CPack (`cmake --build <dir> --target package`).
+
+include(GNUInstallDirs)
+
+set(NASOBENIE_APP_ID "io.github.nasobenie.Nasobenie")
+set(NASOBENIE_ICON_SIZES 16 32 48 64 128 256)
+
+install(TARGETS nasobenie RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/${NASOBENIE_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/${NASOBENIE_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/icon.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${NASOBENIE_APP_ID}.svg)
+foreach(size IN LISTS NASOBENIE_ICON_SIZES)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/icon-${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${NASOBENIE_APP_ID}.png)
+endforeach()
+# Debian keeps the licence of every package in its documentation folder.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}
+        RENAME copyright)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Nasobenie developers")
+set(CPACK_PACKAGE_CONTACT "Nasobenie developers <nasobenie@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drill in written long multiplication in bases 2 to 10 (Slovak)")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A desktop drill in written long multiplication of two three-digit numbers\n"
+    "for beginners, with its whole interface in Slovak. The learner picks a\n"
+    "numeral system from base 2 to base 10 and writes the partial products and\n"
+    "their sum digit by digit. Every digit is checked at once.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/nasobenie/nasobenie")
+# The Qt and C++ libraries come from the program's own links; the platform
+# plugin and the face the fixed layout was measured with are loaded at run
+# time, so no link reveals them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+
+include(CPack)

@@ -1,0 +1,328 @@
+# SPDX-License-Identifier: MIT
+"""The built program on a private desktop, driven and read from outside.
+
+Desktop is a private X server with a D-Bus session, the accessibility bus
+and openbox as window manager, so that the window gets a frame, focus and
+activation as on a learner's desktop. Program is one run of the built
+program on it: input goes in as real X events (xdotool) and through the
+clipboard (xclip); what the program shows is read back through AT-SPI and
+from screenshots. Controls are found by role and by their place in the
+window's client area, never by name. Everything started here is stopped by
+process id.
+
+Needs Debian's Python (/usr/bin/python3) for PIL and pyatspi.
+"""
+
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
+from desktopsession import DesktopSession, wait_for  # noqa: E402
+
+OPENBOX_CONFIG = "/etc/xdg/openbox/rc.xml"
+
+# Top-left corners of Edit1 to Edit25 in the client area: column c of the
+# grid has its left edge at 384 - 40 c.
+CELL_ROWS = [  # (top, columns of the row's cells from left to right)
+    (88, [2, 1, 0]),
+    (128, [2, 1, 0]),
+    (184, [3, 2, 1, 0]),
+    (224, [4, 3, 2, 1]),
+    (264, [5, 4, 3, 2]),
+    (328, [6, 5, 4, 3, 2, 1, 0]),
+]
+CELL_PLACES = {}
+for _top, _columns in CELL_ROWS:
+    for _column in _columns:
+        CELL_PLACES[len(CELL_PLACES) + 1] = (384 - 40 * _column, _top)
+CELL_SIZE = (33, 28)
+MEMO = (464, 72, 289, 297)
+RADIO_GROUP = (16, 72, 121, 321)
+MEMO_LINES = 20
+
+
+def eventually(check, timeout=5.0):
+    """Runs check() until it stops failing, and returns its result; after
+    timeout seconds the last failure stands."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return check()
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+        time.sleep(0.02)
+
+
+class _X11:
+    """The few Xlib calls that find the frame the window manager put around
+    a window; ctypes over libX11, which Qt's xcb platform brings anyway."""
+
+    def __init__(self, display):
+        self.lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.lib.XOpenDisplay.restype = ctypes.c_void_p
+        self.lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
+        self.lib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        self.lib.XFree.argtypes = [ctypes.c_void_p]
+        self.display = self.lib.XOpenDisplay(display.encode())
+        if not self.display:
+            raise RuntimeError(f"cannot open display {display}")
+
+    def close(self):
+        self.lib.XCloseDisplay(self.display)
+
+    def _parent(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.c_void_p(), ctypes.c_uint()
+        self.lib.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                            ctypes.byref(children), ctypes.byref(count))
+        if children:
+            self.lib.XFree(children)
+        return root.value, parent.value
+
+    def outer_geometry(self, window):
+        """(x, y, width, height) of the top-level window that holds window:
+        its frame under a window manager, border included."""
+        while True:
+            root, parent = self._parent(window)
+            if parent == root:
+                break
+            window = parent
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = (ctypes.c_uint() for _ in range(4))
+        self.lib.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                              ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth))
+        return x.value, y.value, width.value + 2 * border.value, height.value + 2 * border.value
+
+
+class Desktop:
+    """Xvfb, D-Bus with the accessibility bus, and openbox."""
+
+    def __init__(self):
+        self.session = DesktopSession(accessibility=True)
+
+    def open(self):
+        self.session.__enter__()
+        try:
+            # The AT-SPI client library in this process finds the buses through these.
+            os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+            # openbox runs its start-up command once it manages the screen.
+            self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-e2e-")
+            ready = os.path.join(self._temp.name, "openbox-ready")
+            self.session.start(["openbox", "--sm-disable", "--config-file", OPENBOX_CONFIG,
+                                "--startup", "touch " + ready], {"XDG_CONFIG_HOME": self._temp.name})
+            wait_for(lambda: os.path.exists(ready), 20, "openbox")
+            self.x11 = _X11(self.session.env["DISPLAY"])
+        except BaseException:
+            self.session.close()
+            raise
+        return self
+
+    def close(self):
+        self.close_clipboard()
+        if hasattr(self, "x11"):
+            self.x11.close()
+        self.session.close()
+        if hasattr(self, "_temp"):
+            self._temp.cleanup()
+
+    def run(self, *args, stdin=None):
+        return subprocess.run(args, env=self.session.env, input=stdin, capture_output=True, check=True)
+
+    def xdotool(self, *args):
+        self.run("xdotool", *(str(arg) for arg in args))
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def click(self, x, y, repeat=1):
+        self.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 60, 1)
+
+    def offer_clipboard(self, data):
+        """Makes data (bytes) the CLIPBOARD selection, served by an xclip
+        process that runs until close_clipboard() or until another owner
+        takes the selection over."""
+        self.close_clipboard()
+        self._clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                           env=self.session.env, stdin=subprocess.PIPE,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._clipboard.stdin.write(data)
+        self._clipboard.stdin.close()
+
+        def owned():
+            if self._clipboard.poll() is not None:
+                raise RuntimeError("xclip ended before it served the clipboard")
+            asked = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                                   env=self.session.env, capture_output=True)
+            return asked.returncode == 0 and b"UTF8_STRING" in asked.stdout
+        wait_for(owned, 10, "xclip to own the clipboard")
+
+    def close_clipboard(self):
+        clipboard = getattr(self, "_clipboard", None)
+        if clipboard is not None:
+            if clipboard.poll() is None:
+                clipboard.terminate()
+            clipboard.wait(timeout=5)
+            self._clipboard = None
+
+    def start(self, program):
+        return Program(self, program)
+
+
+class Control:
+    """One accessible object of the window, read afresh on every call."""
+
+    def __init__(self, program, accessible):
+        self.program = program
+        self.accessible = accessible
+
+    def state(self, which):
+        return self.accessible.getState().contains(which)
+
+    def enabled(self):
+        return self.state(self.program.pyatspi.STATE_ENABLED)
+
+    def focused(self):
+        return self.state(self.program.pyatspi.STATE_FOCUSED)
+
+    def checked(self):
+        return self.state(self.program.pyatspi.STATE_CHECKED)
+
+    def text(self):
+        return self.accessible.queryText().getText(0, -1)
+
+    def extents(self):
+        """(x, y, width, height) on the screen."""
+        box = self.accessible.queryComponent().getExtents(self.program.pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def place(self):
+        """(left, top, width, height) in the window's client area."""
+        x, y, width, height = self.extents()
+        origin_x, origin_y = self.program.client_origin()
+        return x - origin_x, y - origin_y, width, height
+
+    def center(self):
+        x, y, width, height = self.extents()
+        return x + width // 2, y + height // 2
+
+
+class Program:
+    """One run of the built program on the desktop."""
+
+    def __init__(self, desktop, path):
+        import pyatspi
+        self.pyatspi = pyatspi
+        self.desktop = desktop
+        self.process = desktop.session.start([path])
+        self._stopped = False
+        self.xid = desktop.session.window_of(self.process)
+        self.window = wait_for(self._accessible_window, 20, "the window in the accessible tree")
+        self._find_controls()
+
+    def _accessible_window(self):
+        if self.process.poll() is not None:
+            raise RuntimeError(f"the program ended with status {self.process.returncode}")
+        for app in self.pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == self.process.pid:
+                # States and texts change all the time: ask the program each time.
+                app.setCacheMask(self.pyatspi.cache.NONE)
+                for window in app:
+                    if window.childCount > 0:
+                        return window
+        return None
+
+    def _find_controls(self):
+        p = self.pyatspi
+        by_place = {}
+        radio_items = []
+        for node in self._descendants(self.window):
+            control = Control(self, node)
+            if node.getRole() == p.ROLE_RADIO_BUTTON:
+                radio_items.append(control)
+            else:
+                by_place[(node.getRole(),) + control.place()] = control
+        self.cells = {number: by_place.get((p.ROLE_TEXT,) + place + CELL_SIZE)
+                      for number, place in CELL_PLACES.items()}
+        self.memo = by_place.get((p.ROLE_TEXT,) + MEMO)
+        self.radio_group = by_place.get((p.ROLE_PANEL,) + RADIO_GROUP)
+        missing = [f"Edit{number}" for number, cell in self.cells.items() if cell is None]
+        missing += [name for name, found in (("Memo1", self.memo), ("RadioGroup1", self.radio_group)) if not found]
+        if missing:
+            raise AssertionError("no control at the layout's place of " + ", ".join(missing))
+        self.radio_items = sorted(radio_items, key=lambda item: item.extents()[1])
+        # What to call a control in a message.
+        self._names = {self.memo.place(): "Memo1"}
+        self._names.update((cell.place(), f"Edit{number}") for number, cell in self.cells.items())
+        self._names.update((item.place(), f"item {index}") for index, item in enumerate(self.radio_items))
+
+    def name(self, control):
+        return self._names.get(control.place(), control.accessible.getRoleName())
+
+    @staticmethod
+    def _descendants(node):
+        for child in node:
+            yield child
+            yield from Program._descendants(child)
+
+    def controls(self):
+        """Every control of the window, for looking at them all at once."""
+        return list(self._descendants(self.window))
+
+    def client_origin(self):
+        box = self.window.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        return box.x, box.y
+
+    def client_size(self):
+        box = self.window.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        return box.width, box.height
+
+    def outer_geometry(self):
+        return self.desktop.x11.outer_geometry(int(self.xid))
+
+    def memo_lines(self):
+        return self.memo.text().split("\n")
+
+    def focused(self):
+        """The names of the controls that have the keyboard focus; the parts
+        of a focused control (the panel's viewport) are not counted again."""
+        found = []
+
+        def visit(node):
+            for child in node:
+                if child.getState().contains(self.pyatspi.STATE_FOCUSED):
+                    found.append(self.name(Control(self, child)))
+                else:
+                    visit(child)
+        visit(self.window)
+        return found
+
+    def selected(self):
+        """Index of the checked item of the base group."""
+        checked = [index for index, item in enumerate(self.radio_items) if item.checked()]
+        if len(checked) != 1:
+            raise AssertionError(f"{len(checked)} items of the base group are checked")
+        return checked[0]
+
+    def grab(self):
+        """The client area as an RGB image."""
+        return self.desktop.session.grab(self.xid)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_ended(self, timeout):
+        return self.process.wait(timeout=timeout)
+
+    def stop(self):
+        if not self._stopped:
+            self._stopped = True
+            self.desktop.session.stop(self.process)

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// A screen reader knows a control only by its accessible name: every control
+// of the window must have one, reachable through the accessible tree the
+// window hands out, and no two may be alike, or the learner cannot tell the
+// cells apart. (tests/desktop/test_accessibility.py checks the same names as
+// a screen reader receives them over AT-SPI.)
+
+#include "board.h"
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+bool IsControl(QObject *object)
+{
+    return qobject_cast<QLineEdit *>(object) || qobject_cast<QRadioButton *>(object) ||
+           qobject_cast<QGroupBox *>(object) || qobject_cast<QPlainTextEdit *>(object) ||
+           qobject_cast<QLabel *>(object);
+}
+
+// Name of every object reached from the window through the accessible tree.
+void Walk(QAccessibleInterface *node, QHash<QObject *, QString> &names)
+{
+    for (int index = 0; index < node->childCount(); ++index) {
+        QAccessibleInterface *child = node->child(index);
+        if (!child)
+            continue;
+        if (child->object())
+            names.insert(child->object(), child->text(QAccessible::Name));
+        Walk(child, names);
+    }
+}
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_board = std::make_unique<Board>("344", "213");
+        m_board->form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_board->form.get()));
+        Walk(QAccessible::queryAccessibleInterface(m_board->form.get()), m_names);
+        m_controls.clear();
+        for (QWidget *widget : m_board->form->findChildren<QWidget *>()) {
+            if (IsControl(widget))
+                m_controls << widget;
+        }
+    }
+
+    void cleanup()
+    {
+        m_names.clear();
+        m_board.reset();
+    }
+
+    void everyControlIsNamedInTheTree()
+    {
+        QCOMPARE(m_controls.size(), 25 + 9 + 1 + 1 + 5); // cells, items, group, panel, banner and labels
+        for (QWidget *control : std::as_const(m_controls)) {
+            QVERIFY2(m_names.contains(control), qPrintable(control->objectName() + QStringLiteral(" not in the tree")));
+            QVERIFY2(!m_names.value(control).trimmed().isEmpty(),
+                     qPrintable(control->objectName() + QStringLiteral(" has no name")));
+        }
+    }
+
+    void noTwoControlsShareAName()
+    {
+        QHash<QString, QString> owner;
+        for (QWidget *control : std::as_const(m_controls)) {
+            const QString name = m_names.value(control);
+            QVERIFY2(!owner.contains(name), qPrintable(QStringLiteral("%1 and %2 are both called \"%3\"")
+                                                           .arg(owner.value(name), control->objectName(), name)));
+            owner.insert(name, control->objectName());
+        }
+    }
+
+private:
+    std::unique_ptr<Board> m_board;
+    QHash<QObject *, QString> m_names;
+    QList<QWidget *> m_controls;
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

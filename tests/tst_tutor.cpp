@@ -1,0 +1,762 @@
+// SPDX-License-Identifier: MIT
+// The lesson on the real window: the check of every answer cell, the twelve
+// partial-product steps, the seven result steps and the follow-on exercise.
+// Expected texts are written out by hand from worked exercises; the board is
+// compared whole, so that every row also shows what an entry leaves alone.
+
+#include "board.h"
+#include "walk.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One step of a worked exercise: the cell, its digit, and the carry and
+// feedback lines that a wrong digit leaves.
+struct Worked {
+    int Cell;
+    int Digit;
+    QString Carry;
+    QString Feedback;
+};
+using WorkedSteps = QList<Worked>;
+
+QString Hint(int base, const char *expression)
+{
+    return QStringLiteral("V %1-ovej sústave ").arg(base) + QString::fromUtf8(expression);
+}
+QString Carry(int carry)
+{
+    return QStringLiteral("Z nižšieho rádu sa prenáša %1.").arg(carry);
+}
+QString Range(int base)
+{
+    return QStringLiteral("Výsledkom je číslica od 0 do %1.").arg(base - 1);
+}
+QString CopyDigit(int digit)
+{
+    return QStringLiteral("Stačí odpísať číslicu %1").arg(digit);
+}
+QString CopyNumber(int digit)
+{
+    return QStringLiteral("Stačí odpísať číslo %1").arg(digit);
+}
+const QString kCopyCarry = QStringLiteral("Stačí odpísať prenos z nižšieho rádu.");
+
+// What a correct digit in a cell opens and writes into lines 0 to 2.
+struct After {
+    int Cell;
+    int Next;
+    QStringList Lines;
+};
+
+const QString kWrite = QStringLiteral("a napíš zodpovedajúcu cifru výsledku.");
+const QStringList kStartLines = {QStringLiteral("Vynásob cifru 0. rádu 2. činiteľa"),
+                                 QStringLiteral("s cifrou 0. rádu 1. činiteľa"), kWrite};
+const QStringList kFollowOnLines = {QStringLiteral("Vynásob cifru 0. rádu 1. činiteľa"),
+                                    QStringLiteral("s cifrou 0. rádu 2. činiteľa"), kWrite};
+
+QStringList Multiply(int multiplier, int digit)
+{
+    return {QStringLiteral("Vynásob cifru %1. rádu 2. činiteľa").arg(multiplier),
+            QStringLiteral("s cifrou %1. rádu 1. činiteľa").arg(digit), kWrite};
+}
+const QStringList kCopyDown = {QString(), QStringLiteral("Do výsledku dopíš prenos"),
+                               QStringLiteral("z nižšieho rádu.")};
+QStringList Add(int column)
+{
+    return {QStringLiteral("Spočítaj postupne medzivýsledky."), QString(),
+            QStringLiteral("Napíš cifru výsledku rádu %1.").arg(column)};
+}
+
+const QList<After> kAfter = {
+    {10, 9, Multiply(0, 1)},  {9, 8, Multiply(0, 2)},   {8, 7, kCopyDown},       {7, 14, Multiply(1, 0)},
+    {14, 13, Multiply(1, 1)}, {13, 12, Multiply(1, 2)}, {12, 11, kCopyDown},     {11, 18, Multiply(2, 0)},
+    {18, 17, Multiply(2, 1)}, {17, 16, Multiply(2, 2)}, {16, 15, kCopyDown},     {15, 25, Add(0)},
+    {25, 24, Add(1)},         {24, 23, Add(2)},         {23, 22, Add(3)},        {22, 21, Add(4)},
+    {21, 20, Add(5)},         {20, 19, Add(6)},         {19, 10, kFollowOnLines},
+};
+
+const After &AfterCell(int cell)
+{
+    for (const After &after : kAfter) {
+        if (after.Cell == cell)
+            return after;
+    }
+    qFatal("no answer cell %d", cell);
+}
+
+// Base 5, 344 x 213: the partial rows 2142, 0344 and 1243, the product 140432.
+const WorkedSteps kBase5 = {
+    {10, 2, {}, Hint(5, "3.4=22")},
+    {9, 4, Carry(2), Hint(5, "3.4+2=24")},
+    {8, 1, Carry(2), Hint(5, "3.3+2=21")},
+    {7, 2, Carry(2), Range(5)},
+    {14, 4, {}, Hint(5, "1.4=4")},
+    {13, 4, Carry(0), Hint(5, "1.4=4")},
+    {12, 3, Carry(0), Hint(5, "1.3=3")},
+    {11, 0, Carry(0), Range(5)},
+    {18, 3, {}, Hint(5, "2.4=13")},
+    {17, 4, Carry(1), Hint(5, "2.4+1=14")},
+    {16, 2, Carry(1), Hint(5, "2.3+1=12")},
+    {15, 1, Carry(1), Range(5)},
+    {25, 2, {}, CopyDigit(2)},
+    {24, 3, {}, Hint(5, "4+4=13")},
+    {23, 4, Carry(1), Hint(5, "1+4+3+1=14")},
+    {22, 0, Carry(1), Hint(5, "2+3+4+1=20")},
+    {21, 4, Carry(2), Hint(5, "0+2+2=4")},
+    {20, 1, Carry(0), CopyNumber(1)},
+    {19, 0, Carry(0), kCopyCarry},
+};
+
+// Base 5, 432 x 341: the partial rows 0432, 3333 and 2401, the product 0324412.
+const WorkedSteps kBase5Sum = {
+    {10, 2, {}, Hint(5, "1.2=2")},
+    {9, 3, Carry(0), Hint(5, "1.3=3")},
+    {8, 4, Carry(0), Hint(5, "1.4=4")},
+    {7, 0, Carry(0), Range(5)},
+    {14, 3, {}, Hint(5, "4.2=13")},
+    {13, 3, Carry(1), Hint(5, "4.3+1=23")},
+    {12, 3, Carry(2), Hint(5, "4.4+2=33")},
+    {11, 3, Carry(3), Range(5)},
+    {18, 1, {}, Hint(5, "3.2=11")},
+    {17, 0, Carry(1), Hint(5, "3.3+1=20")},
+    {16, 4, Carry(2), Hint(5, "3.4+2=24")},
+    {15, 2, Carry(2), Range(5)},
+    {25, 2, {}, CopyDigit(2)},
+    {24, 1, {}, Hint(5, "3+3=11")},
+    {23, 4, Carry(1), Hint(5, "4+3+1+1=14")},
+    {22, 4, Carry(1), Hint(5, "0+3+0+1=4")},
+    {21, 2, Carry(0), Hint(5, "3+4=12")},
+    {20, 3, Carry(1), Hint(5, "2+1=3")},
+    {19, 0, Carry(0), kCopyCarry},
+};
+
+// Three equal partial rows 9 x 999 in base 10 or 1 x 111 in base 2.
+WorkedSteps Rows(const Worked (&row)[4])
+{
+    WorkedSteps steps;
+    for (int k = 0; k < 3; ++k) {
+        for (const Worked &step : row)
+            steps.append({step.Cell + 4 * k, step.Digit, step.Carry, step.Feedback});
+    }
+    return steps;
+}
+
+// Base 10, 999 x 999 = 998001, with carries 1, 2, 2, 1, 0 in the sum.
+const WorkedSteps kBase10 = Rows({{10, 1, {}, Hint(10, "9.9=81")},
+                                  {9, 9, Carry(8), Hint(10, "9.9+8=89")},
+                                  {8, 9, Carry(8), Hint(10, "9.9+8=89")},
+                                  {7, 8, Carry(8), Range(10)}})
+    + WorkedSteps{
+        {25, 1, {}, CopyDigit(1)},
+        {24, 0, {}, Hint(10, "9+1=10")},
+        {23, 0, Carry(1), Hint(10, "9+9+1+1=20")},
+        {22, 8, Carry(2), Hint(10, "8+9+9+2=28")},
+        {21, 9, Carry(2), Hint(10, "8+9+2=19")},
+        {20, 9, Carry(1), Hint(10, "8+1=9")},
+        {19, 0, Carry(0), kCopyCarry},
+    };
+
+// Base 2, 111 x 111 = 110001: the only exercise whose sum carries 2, written "20".
+const WorkedSteps kBase2 = Rows({{10, 1, {}, Hint(2, "1.1=1")},
+                                 {9, 1, Carry(0), Hint(2, "1.1=1")},
+                                 {8, 1, Carry(0), Hint(2, "1.1=1")},
+                                 {7, 0, Carry(0), Range(2)}})
+    + WorkedSteps{
+        {25, 1, {}, CopyDigit(1)},
+        {24, 0, {}, Hint(2, "1+1=10")},
+        {23, 0, Carry(1), Hint(2, "1+1+1+1=20")},
+        {22, 0, Carry(2), Hint(2, "0+1+1+2=20")},
+        {21, 1, Carry(2), Hint(2, "0+1+2=11")},
+        {20, 1, Carry(1), Hint(2, "0+1=1")},
+        {19, 0, Carry(0), kCopyCarry},
+    };
+
+// Base 5, 344 x 203: the multiplier digit 0 makes the middle row 0000.
+const WorkedSteps kZeroRow = kBase5.mid(0, 4)
+    + WorkedSteps{
+        {14, 0, {}, Hint(5, "0.4=0")},
+        {13, 0, Carry(0), Hint(5, "0.4=0")},
+        {12, 0, Carry(0), Hint(5, "0.3=0")},
+        {11, 0, Carry(0), Range(5)},
+    }
+    + kBase5.mid(8, 4)
+    + WorkedSteps{
+        {25, 2, {}, CopyDigit(2)},
+        {24, 4, {}, Hint(5, "4+0=4")},
+        {23, 4, Carry(0), Hint(5, "1+0+3=4")},
+        {22, 1, Carry(0), Hint(5, "2+0+4=11")},
+        {21, 3, Carry(1), Hint(5, "0+2+1=3")},
+        {20, 1, Carry(0), CopyNumber(1)},
+        {19, 0, Carry(0), kCopyCarry},
+    };
+
+walk::BoardState Read(const Board &board)
+{
+    return walk::ReadBoard(*board.form, board.random->Reseeds());
+}
+
+QString Report(const walk::BoardState &expected, const walk::BoardState &actual)
+{
+    return QString::fromStdString(walk::Joined(walk::Differences(expected, actual)));
+}
+
+// The digit that the current cell expects, from the exercise model.
+int RightDigit(const Board &board)
+{
+    const walk::BoardState state = Read(board);
+    return walk::Lesson::FromBoard(state).Expected(walk::CurrentStep(state));
+}
+
+int CurrentCell(const Board &board)
+{
+    return walk::CellOfStep(walk::CurrentStep(Read(board)));
+}
+
+// Types right digits until the cell is the current one; false if the board
+// stops taking them.
+[[nodiscard]] bool Reach(Board &board, int cell)
+{
+    for (int entries = 0; entries < walk::kSteps; ++entries) {
+        const int step = walk::CurrentStep(Read(board));
+        if (step < 0)
+            return false;
+        if (walk::CellOfStep(step) == cell)
+            return true;
+        board.Type(walk::CellOfStep(step), QString::number(RightDigit(board)));
+    }
+    return false;
+}
+
+QString Cells(const QList<int> &cells)
+{
+    QStringList names;
+    for (int cell : cells)
+        names << QStringLiteral("Edit%1").arg(cell);
+    return QLatin1Char('{') + names.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+enum How { Typed, Pasted, HandlerOnEmptyCell };
+enum Outcome { Rejected, Wrong, Correct };
+
+void Enter(Board &board, How how, int cell, const QString &text)
+{
+    switch (how) {
+    case Typed:
+        board.Type(cell, text);
+        break;
+    case Pasted:
+        board.Paste(cell, text);
+        break;
+    case HandlerOnEmptyCell:
+        // The check run as the toolkit runs it, on a cell holding the empty text.
+        QCOMPARE(board.Text(cell), QString());
+        {
+            using Handler = void (TForm1::*)(QObject *);
+            static const Handler handlers[] = {
+                &TForm1::Edit7Change,  &TForm1::Edit8Change,  &TForm1::Edit9Change,  &TForm1::Edit10Change,
+                &TForm1::Edit11Change, &TForm1::Edit12Change, &TForm1::Edit13Change, &TForm1::Edit14Change,
+                &TForm1::Edit15Change, &TForm1::Edit16Change, &TForm1::Edit17Change, &TForm1::Edit18Change,
+                &TForm1::Edit19Change, &TForm1::Edit20Change, &TForm1::Edit21Change, &TForm1::Edit22Change,
+                &TForm1::Edit23Change, &TForm1::Edit24Change, &TForm1::Edit25Change,
+            };
+            TForm1 &form = *board.form;
+            const Handler handler = handlers[cell - kFirstAnswerCell];
+            (form.*handler)(board.Cell(cell));
+        }
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Worked)
+
+class tst_Tutor : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void workedExercise_data();
+    void workedExercise();
+    void entry_data();
+    void entry();
+    void highlights_data();
+    void highlights();
+    void followOn_data();
+    void followOn();
+    void baseChangeInResultRow();
+    void nestedRun_data();
+    void nestedRun();
+    void checkReadsAfresh_data();
+    void checkReadsAfresh();
+    void focus_data();
+    void focus();
+};
+
+// Every step with a wrong digit first, then the right one; the whole board is
+// compared after each entry.
+void tst_Tutor::workedExercise_data()
+{
+    QTest::addColumn<int>("baseIndex");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<WorkedSteps>("steps");
+
+    QTest::newRow("base 5, 344 x 213") << 3 << u"344"_s << u"213"_s << kBase5;
+    QTest::newRow("base 5, 432 x 341") << 3 << u"432"_s << u"341"_s << kBase5Sum;
+    QTest::newRow("base 10, 999 x 999") << 8 << u"999"_s << u"999"_s << kBase10;
+    QTest::newRow("base 2, 111 x 111") << 0 << u"111"_s << u"111"_s << kBase2;
+    QTest::newRow("base 5, multiplier digit 0") << 3 << u"344"_s << u"203"_s << kZeroRow;
+}
+
+void tst_Tutor::workedExercise()
+{
+    QFETCH(int, baseIndex);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(WorkedSteps, steps);
+    QCOMPARE(steps.size(), 19);
+
+    const QByteArray f1 = first.toLatin1(), f2 = second.toLatin1();
+    Board board(baseIndex == 3 ? f1.constData() : "000", baseIndex == 3 ? f2.constData() : "000");
+    if (baseIndex != 3)
+        board.PickBase(baseIndex, f1.constData(), f2.constData());
+    board.Queue("101", "010");
+    const int base = baseIndex + 2;
+    QCOMPARE(board.form->Exercise.Base, base);
+    QCOMPARE(QString(board.Text(1) + board.Text(2) + board.Text(3)), first);
+    QCOMPARE(QString(board.Text(4) + board.Text(5) + board.Text(6)), second);
+
+    for (const Worked &step : steps) {
+        const QString where = QStringLiteral("Edit%1").arg(step.Cell);
+        QVERIFY2(board.EnabledAnswerCells() == QList<int>{step.Cell}, qPrintable(where));
+
+        walk::BoardState expected = Read(board);
+        board.Type(step.Cell, QString::number((step.Digit + 1) % base));
+        expected.lines[CarryLine] = step.Carry;
+        expected.lines[FeedbackLine] = step.Feedback;
+        walk::BoardState actual = Read(board);
+        QVERIFY2(actual == expected, qPrintable(where + QStringLiteral(", wrong digit:\n") + Report(expected, actual)));
+
+        board.Type(step.Cell, QString::number(step.Digit));
+        actual = Read(board);
+        if (step.Cell == 19)
+            break; // the follow-on has its own test
+        const After &after = AfterCell(step.Cell);
+        expected.text[step.Cell] = QString::number(step.Digit);
+        expected.enabled[step.Cell] = false;
+        expected.enabled[after.Next] = true;
+        for (int line = 0; line < 3; ++line)
+            expected.lines[line] = after.Lines[line];
+        expected.lines[CarryLine].clear();
+        expected.lines[FeedbackLine].clear();
+        expected.ink = actual.ink; // the highlights have their own test
+        QVERIFY2(actual == expected, qPrintable(where + QStringLiteral(", right digit:\n") + Report(expected, actual)));
+    }
+    QCOMPARE(board.EnabledAnswerCells(), QList<int>{10});
+    QCOMPARE(board.Line(0), kFollowOnLines[0]);
+}
+
+// One entry into the current cell of 344 x 213 in base 5, after an optional
+// primer entry; the board is compared whole, so the row also shows what the
+// entry leaves alone.
+void tst_Tutor::entry_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("primer");
+    QTest::addColumn<int>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("carry");
+    QTest::addColumn<QString>("feedback");
+    QTest::addColumn<QList<int>>("red");
+
+    // Edit9 after a wrong digit shows the carry and the hint; a rejected text
+    // keeps the carry, the instruction, the colours and the cell states.
+    const QString carry = Carry(2);
+    const QList<int> red9 = {2, 6};
+    const struct {
+        const char *name;
+        How how;
+        QString text;
+    } rejected[] = {
+        {"space", Pasted, QStringLiteral(" ")},
+        {"two digits", Pasted, QStringLiteral("24")},
+        {"zero before a digit", Pasted, QStringLiteral("07")},
+        {"minus sign", Pasted, QStringLiteral("-4")},
+        {"plus sign", Typed, QStringLiteral("+")},
+        {"letter", Typed, QStringLiteral("a")},
+        {"empty text", HandlerOnEmptyCell, QString()},
+        {"Arabic-Indic digit", Pasted, QStringLiteral("\u0663")},
+        {"full-width digit", Pasted, QStringLiteral("\uff13")},
+        {"superscript digit", Pasted, QStringLiteral("\u00b3")},
+        {"control character", Pasted, QStringLiteral("\u0001")},
+        {"digit and space", Pasted, QStringLiteral("4 ")},
+        {"space and digit", Pasted, QStringLiteral(" 4")},
+        {"digit and line break", Pasted, QStringLiteral("4\n")},
+    };
+    for (const auto &row : rejected) {
+        QTest::newRow(qPrintable(QStringLiteral("rejected: ") + QLatin1String(row.name)))
+            << 9 << QStringLiteral("0") << int(row.how) << row.text << int(Rejected) << carry << Range(5) << red9;
+    }
+    QTest::newRow("rejected in a fresh cell") << 10 << QString() << int(Typed) << u"x"_s << int(Rejected) << QString()
+                                              << Range(5) << QList<int>{3, 6};
+    QTest::newRow("rejected in a result cell")
+        << 23 << u"0"_s << int(Pasted) << u"14"_s << int(Rejected) << Carry(1) << Range(5) << QList<int>{};
+
+    QTest::newRow("correct digit") << 10 << QString() << int(Typed) << u"2"_s << int(Correct) << QString() << QString()
+                                   << QList<int>{2, 6};
+    QTest::newRow("correct digit after a wrong one")
+        << 9 << u"0"_s << int(Typed) << u"4"_s << int(Correct) << QString() << QString() << QList<int>{1, 6};
+    QTest::newRow("correct digit after a rejected text")
+        << 9 << u"x"_s << int(Typed) << u"4"_s << int(Correct) << QString() << QString() << QList<int>{1, 6};
+
+    QTest::newRow("wrong digit with a hint, no carry")
+        << 10 << QString() << int(Typed) << u"3"_s << int(Wrong) << QString() << Hint(5, "3.4=22") << QList<int>{3, 6};
+    QTest::newRow("wrong digit with a hint and a carry")
+        << 9 << QString() << int(Typed) << u"3"_s << int(Wrong) << carry << Hint(5, "3.4+2=24") << red9;
+    QTest::newRow("wrong digit after a rejected text")
+        << 9 << u"x"_s << int(Typed) << u"3"_s << int(Wrong) << carry << Hint(5, "3.4+2=24") << red9;
+    QTest::newRow("wrong digit without a hint")
+        << 7 << QString() << int(Typed) << u"0"_s << int(Wrong) << carry << Range(5) << QList<int>{};
+    QTest::newRow("wrong digit where the answer is a carry of 0")
+        << 11 << QString() << int(Typed) << u"1"_s << int(Wrong) << Carry(0) << Range(5) << QList<int>{};
+    QTest::newRow("7 in base 5 where there is a hint")
+        << 9 << QString() << int(Typed) << u"7"_s << int(Wrong) << carry << Hint(5, "3.4+2=24") << red9;
+    QTest::newRow("7 in base 5 where there is no hint")
+        << 7 << QString() << int(Typed) << u"7"_s << int(Wrong) << carry << Range(5) << QList<int>{};
+    QTest::newRow("7 in base 5 in a result cell")
+        << 23 << QString() << int(Typed) << u"7"_s << int(Wrong) << Carry(1) << Hint(5, "1+4+3+1=14") << QList<int>{};
+    QTest::newRow("wrong digit in Edit25 writes no carry")
+        << 25 << QString() << int(Typed) << u"0"_s << int(Wrong) << QString() << CopyDigit(2) << QList<int>{};
+    QTest::newRow("wrong digit in Edit24 writes no carry")
+        << 24 << QString() << int(Typed) << u"4"_s << int(Wrong) << QString() << Hint(5, "4+4=13") << QList<int>{};
+}
+
+void tst_Tutor::entry()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, primer);
+    QFETCH(int, how);
+    QFETCH(QString, text);
+    QFETCH(int, outcome);
+    QFETCH(QString, carry);
+    QFETCH(QString, feedback);
+    QFETCH(QList<int>, red);
+
+    Board board("344", "213");
+    QVERIFY(Reach(board, cell));
+    if (!primer.isEmpty())
+        board.Type(cell, primer);
+    const walk::BoardState before = Read(board);
+
+    Enter(board, How(how), cell, text);
+    const walk::BoardState actual = Read(board);
+    QCOMPARE(board.Line(CarryLine), carry);
+    QCOMPARE(board.Line(FeedbackLine), feedback);
+    QCOMPARE(board.RedCells(), red);
+
+    walk::BoardState expected = before;
+    expected.lines[CarryLine] = carry;
+    expected.lines[FeedbackLine] = feedback;
+    switch (Outcome(outcome)) {
+    case Rejected:
+        QCOMPARE(carry, before.lines[CarryLine]);
+        break;
+    case Wrong:
+        break;
+    case Correct: {
+        const After &after = AfterCell(cell);
+        expected.text[cell] = text;
+        expected.enabled[cell] = false;
+        expected.enabled[after.Next] = true;
+        for (int line = 0; line < 3; ++line)
+            expected.lines[line] = after.Lines[line];
+        expected.ink = actual.ink; // compared as the red cells above
+        break;
+    }
+    }
+    QVERIFY2(actual == expected, qPrintable(Report(expected, actual)));
+}
+
+// The factor digits in red at the start of an exercise and after each right
+// digit: two at a time while a product is written, none while a carry is
+// copied or the result row is added. A follow-on sets no colour at its start.
+void tst_Tutor::highlights_data()
+{
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<QList<QList<int>>>("red");
+
+    const QList<QList<int>> rest = {
+        {3, 5}, {2, 5}, {1, 5}, {}, {3, 4}, {2, 4}, {1, 4}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+    };
+    QTest::newRow("begun by the start-up") << 0 << (QList<QList<int>>{{3, 6}, {2, 6}, {1, 6}, {}} + rest);
+    QTest::newRow("begun by a base change") << 1 << (QList<QList<int>>{{3, 6}, {2, 6}, {1, 6}, {}} + rest);
+    QTest::newRow("begun as a follow-on") << 2 << (QList<QList<int>>{{}, {2}, {1}, {}} + rest);
+}
+
+void tst_Tutor::highlights()
+{
+    QFETCH(int, origin);
+    QFETCH(QList<QList<int>>, red);
+    QCOMPARE(red.size(), 20);
+
+    Board board("344", "213");
+    if (origin == 1)
+        board.PickBase(6, "765", "432");
+    if (origin == 2) {
+        board.Queue("231", "124");
+        QVERIFY(Reach(board, 19));
+        board.Type(19, QStringLiteral("0"));
+    }
+    board.Queue("101", "010");
+
+    QVERIFY2(board.RedCells() == red[0], qPrintable(QStringLiteral("at the start: ") + Cells(board.RedCells())));
+    for (int step = 0; step < 19; ++step) {
+        QVERIFY(walk::CurrentStep(Read(board)) >= 0);
+        const int cell = CurrentCell(board);
+        board.Type(cell, QString::number(RightDigit(board)));
+        QVERIFY2(board.RedCells() == red[step + 1],
+                 qPrintable(QStringLiteral("after Edit%1: %2, expected %3")
+                                .arg(cell)
+                                .arg(Cells(board.RedCells()), Cells(red[step + 1]))));
+    }
+}
+
+// A whole exercise to its last digit: the follow-on starts in the same base,
+// drawn without reseeding and without the order rule.
+void tst_Tutor::followOn_data()
+{
+    QTest::addColumn<int>("baseIndex");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("nextFirst");
+    QTest::addColumn<QString>("nextSecond");
+    QTest::addColumn<QString>("shown"); // Edit1 to Edit6, a blank cell as _
+
+    QTest::newRow("base 5, the smaller hundreds digit first")
+        << 3 << u"344"_s << u"213"_s << u"123"_s << u"402"_s << u"123 402"_s;
+    QTest::newRow("base 3, a first factor of two digits")
+        << 1 << u"210"_s << u"002"_s << u"012"_s << u"201"_s << u"_12 201"_s;
+    QTest::newRow("base 10, a first factor of one digit")
+        << 8 << u"999"_s << u"999"_s << u"007"_s << u"090"_s << u"__7 _90"_s;
+}
+
+void tst_Tutor::followOn()
+{
+    QFETCH(int, baseIndex);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, nextFirst);
+    QFETCH(QString, nextSecond);
+    QFETCH(QString, shown);
+
+    const QByteArray f1 = first.toLatin1(), f2 = second.toLatin1();
+    Board board(baseIndex == 3 ? f1.constData() : "000", baseIndex == 3 ? f2.constData() : "000");
+    if (baseIndex != 3)
+        board.PickBase(baseIndex, f1.constData(), f2.constData());
+    board.Queue(nextFirst.toLatin1().constData(), nextSecond.toLatin1().constData());
+    QVERIFY(Reach(board, 19));
+    const walk::BoardState before = Read(board);
+    board.Type(19, QStringLiteral("0"));
+
+    walk::BoardState expected = before;
+    const QString digits = QString(shown).remove(u' ');
+    for (int cell = 1; cell <= 6; ++cell)
+        expected.text[cell] = digits[cell - 1] == u'_' ? QString() : QString(digits[cell - 1]);
+    for (int cell = kFirstAnswerCell; cell <= kLastAnswerCell; ++cell) {
+        expected.text[cell].clear();
+        expected.enabled[cell] = cell == 10;
+    }
+    for (int line = 0; line < 3; ++line)
+        expected.lines[line] = kFollowOnLines[line];
+    expected.lines[CarryLine].clear();
+    expected.lines[FeedbackLine].clear();
+    // Same base, same item, no reseed, no colour set: the board compared whole.
+    const walk::BoardState actual = Read(board);
+    QVERIFY2(actual == expected, qPrintable(Report(expected, actual)));
+    QCOMPARE(board.RedCells(), QList<int>{});
+    QCOMPARE(board.random->Left(), std::size_t(0));
+    QCOMPARE(board.form->Exercise.Factor1[2], nextFirst[0].digitValue());
+    QCOMPARE(board.form->Exercise.Factor2[2], nextSecond[0].digitValue());
+
+    // The follow-on is worked like any exercise.
+    board.Type(10, QString::number((RightDigit(board) + 1) % (baseIndex + 2)));
+    QCOMPARE(board.EnabledAnswerCells(), QList<int>{10});
+    board.Type(10, QString::number(RightDigit(board)));
+    QCOMPARE(board.EnabledAnswerCells(), QList<int>{9});
+}
+
+// Picking another base in the middle of the result row abandons the exercise:
+// every filled cell is emptied (each running its check once, nested), Edit10
+// opens again, the ones digits are red again and no range message remains.
+void tst_Tutor::baseChangeInResultRow()
+{
+    Board board("344", "213");
+    QVERIFY(Reach(board, 22));
+    board.Type(22, QStringLiteral("3"));
+    QCOMPARE(board.Line(CarryLine), Carry(1));
+    QCOMPARE(board.Line(FeedbackLine), Hint(5, "2+3+4+1=20"));
+    const walk::BoardState before = Read(board);
+
+    board.PickBase(2, "321", "123");
+
+    walk::BoardState expected = before;
+    const QStringList factors = {u"3"_s, u"2"_s, u"1"_s, u"1"_s, u"2"_s, u"3"_s};
+    for (int cell = 1; cell <= 6; ++cell)
+        expected.text[cell] = factors[cell - 1];
+    for (int cell = kFirstAnswerCell; cell <= kLastAnswerCell; ++cell) {
+        expected.text[cell].clear();
+        expected.enabled[cell] = cell == 10;
+    }
+    for (int line = 0; line < 3; ++line)
+        expected.lines[line] = kStartLines[line];
+    expected.lines[CarryLine].clear();
+    expected.lines[FeedbackLine].clear();
+    expected.selected = expected.checked = 2;
+    expected.base = 4;
+    expected.reseeds = before.reseeds + 1;
+    const QRgb black = QColor(Qt::black).rgba(), red = QColor(Qt::red).rgba();
+    expected.ink[1] = expected.ink[2] = expected.ink[4] = expected.ink[5] = black;
+    expected.ink[3] = expected.ink[6] = red;
+    expected.focus = walk::kRadioItem + 2; // where the click put it
+    const walk::BoardState actual = Read(board);
+    QVERIFY2(actual == expected, qPrintable(Report(expected, actual)));
+}
+
+// Erasing a wrong entry runs the cell's check again, nested, with the empty
+// text; the outer run still takes its own branch. The last digit's follow-on
+// empties Edit19 itself from inside its own check. A listener connected after
+// the window hears the nested change before the one that caused it.
+void tst_Tutor::nestedRun_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("feedback");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("wrong digit with a hint") << 10 << u"3"_s << QStringList{u""_s, u"3"_s} << Hint(5, "3.4=22") << 10;
+    QTest::newRow("wrong digit without a hint") << 7 << u"0"_s << QStringList{u""_s, u"0"_s} << Range(5) << 7;
+    QTest::newRow("rejected text") << 10 << u"x"_s << QStringList{u""_s, u"x"_s} << Range(5) << 10;
+    QTest::newRow("right digit") << 10 << u"2"_s << QStringList{u"2"_s} << QString() << 9;
+    QTest::newRow("last digit") << 19 << u"0"_s << QStringList{u""_s, u"0"_s} << QString() << 10;
+}
+
+void tst_Tutor::nestedRun()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, text);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, feedback);
+    QFETCH(int, current);
+
+    Board board("344", "213");
+    board.Queue("101", "010");
+    QVERIFY(Reach(board, cell));
+    QSignalSpy spy(board.Cell(cell), &QLineEdit::textChanged);
+    board.Type(cell, text);
+
+    QStringList seen;
+    for (const QList<QVariant> &change : spy)
+        seen << change.at(0).toString();
+    QCOMPARE(seen, changes);
+    QCOMPARE(board.Line(FeedbackLine), feedback);
+    QCOMPARE(board.EnabledAnswerCells(), QList<int>{current});
+}
+
+// Every check that gets past the text test sets Base from the radio group and
+// recomputes its row; the text test itself answers in the base as held.
+void tst_Tutor::checkReadsAfresh_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("heldBase");
+    QTest::addColumn<bool>("staleRow");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("feedback");
+    QTest::addColumn<int>("baseAfter");
+
+    // 3 x 4 is 22 in base 5 but 15 in base 7.
+    QTest::newRow("a right digit is judged in base 5, not the held 7")
+        << 10 << 7 << false << u"2"_s << 9 << QString() << 5;
+    QTest::newRow("a base-7 digit is wrong in base 5") << 10 << 7 << false << u"5"_s << 10 << Hint(5, "3.4=22") << 5;
+    QTest::newRow("a result digit is judged in base 5") << 24 << 7 << false << u"3"_s << 23 << QString() << 5;
+    QTest::newRow("a rejected text answers in the held base") << 10 << 7 << false << u"x"_s << 10 << Range(7) << 7;
+    QTest::newRow("a stale partial row is computed again") << 9 << 5 << true << u"4"_s << 8 << QString() << 5;
+}
+
+void tst_Tutor::checkReadsAfresh()
+{
+    QFETCH(int, cell);
+    QFETCH(int, heldBase);
+    QFETCH(bool, staleRow);
+    QFETCH(QString, text);
+    QFETCH(int, current);
+    QFETCH(QString, feedback);
+    QFETCH(int, baseAfter);
+
+    Board board("344", "213");
+    QVERIFY(Reach(board, cell));
+    TExercise &record = board.form->Exercise;
+    record.Base = heldBase;
+    if (staleRow)
+        record.Partial[0] = TPartialRow{{0, 0, 0, 0}, {0, 0, 0}};
+    board.Type(cell, text);
+
+    QCOMPARE(board.EnabledAnswerCells(), QList<int>{current});
+    QCOMPARE(board.Line(FeedbackLine), feedback);
+    QCOMPARE(record.Base, baseAfter);
+}
+
+// No check moves the keyboard focus; a right digit disables the cell, and when
+// that cell had the focus, no control has it afterwards.
+void tst_Tutor::focus_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("focus");
+
+    QTest::newRow("right digit in the focused cell") << 10 << 10 << u"2"_s << int(walk::kNoControl);
+    QTest::newRow("wrong digit keeps the focus") << 10 << 10 << u"3"_s << 10;
+    QTest::newRow("rejected text keeps the focus") << 10 << 10 << u"x"_s << 10;
+    QTest::newRow("right digit with the focus on a factor cell") << 10 << 1 << u"2"_s << 1;
+    QTest::newRow("right digit with the focus on the panel") << 9 << 0 << u"4"_s << int(walk::kMemo);
+    QTest::newRow("last digit in the focused cell") << 19 << 19 << u"0"_s << int(walk::kNoControl);
+}
+
+void tst_Tutor::focus()
+{
+    QFETCH(int, cell);
+    QFETCH(int, clicked);
+    QFETCH(QString, text);
+    QFETCH(int, focus);
+
+    Board board("344", "213");
+    board.Queue("101", "010");
+    board.form->show();
+    board.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(board.form.get()));
+    QVERIFY(Reach(board, cell));
+    if (clicked > 0)
+        board.Click(clicked);
+    else
+        QTest::mouseClick(board.form->Memo1->viewport(), Qt::LeftButton);
+    QCOMPARE(walk::FocusOf(*board.form), clicked > 0 ? clicked : int(walk::kMemo));
+
+    board.Type(cell, text);
+    QCOMPARE(walk::FocusOf(*board.form), focus);
+    if (focus == walk::kNoControl) {
+        const QWidget *widget = QApplication::focusWidget();
+        QVERIFY2(!widget || widget == board.form.get(), qPrintable(widget ? widget->objectName() : QString()));
+    }
+}
+
+QTEST_MAIN(tst_Tutor)
+#include "tst_tutor.moc"
