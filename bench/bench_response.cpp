@@ -33,6 +33,8 @@
 #include <random>
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 class SeededRandom final : public RandomSource {
@@ -136,13 +138,42 @@ private:
     bool m_exposed = false;
 };
 
-template <typename Action>
-double Seconds(Action &&action)
+double ThreadSeconds()
 {
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+// Times the one action of each iteration. The clock gives the benchmark's
+// time; the thread's processor time, which a busy machine does not inflate,
+// is reported next to it as the cpu_us counter (per iteration).
+class Stopwatch {
+public:
+    explicit Stopwatch(benchmark::State &state)
+        : m_state(state)
+    {
+    }
+    ~Stopwatch()
+    {
+        m_state.counters["cpu_us"] = benchmark::Counter(m_processor * 1e6, benchmark::Counter::kAvgIterations);
+    }
+
+    template <typename Action>
+    void Time(Action &&action)
+    {
+        const double processorStart = ThreadSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        action();
+        const auto end = std::chrono::steady_clock::now();
+        m_processor += ThreadSeconds() - processorStart;
+        m_state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+
+private:
+    benchmark::State &m_state;
+    double m_processor = 0.0;
+};
 
 long ResidentKiB()
 {
@@ -159,6 +190,7 @@ long ResidentKiB()
 void RightDigit(benchmark::State &state)
 {
     Board board;
+    Stopwatch stopwatch(state);
     for (auto _ : state) {
         int cell = board.OpenCell();
         if (cell == kLastCell) {
@@ -167,7 +199,7 @@ void RightDigit(benchmark::State &state)
         }
         QLineEdit *edit = board.Cell(cell);
         const QString text = Board::Text(board.RightDigit(cell));
-        state.SetIterationTime(Seconds([&] { edit->setText(text); }));
+        stopwatch.Time([&] { edit->setText(text); });
         if (edit->isEnabled() || board.OpenCell() == 0) {
             state.SkipWithError("a right digit did not move the board on");
             break;
@@ -186,8 +218,9 @@ void WrongDigit(benchmark::State &state, int cell)
     }
     QLineEdit *edit = board.Cell(cell);
     const QString text = Board::Text(board.WrongDigit(cell));
+    Stopwatch stopwatch(state);
     for (auto _ : state) {
-        state.SetIterationTime(Seconds([&] { edit->setText(text); }));
+        stopwatch.Time([&] { edit->setText(text); });
         if (!edit->text().isEmpty() || !edit->isEnabled() || board.Form().Memo1->Line(FeedbackLine).isEmpty()) {
             state.SkipWithError("a wrong digit was not erased and answered");
             break;
@@ -202,8 +235,9 @@ void RejectedText(benchmark::State &state, const char *text)
     Board board;
     QLineEdit *edit = board.Cell(kFirstCell);
     const QString rejected = QString::fromUtf8(text);
+    Stopwatch stopwatch(state);
     for (auto _ : state) {
-        state.SetIterationTime(Seconds([&] { edit->setText(rejected); }));
+        stopwatch.Time([&] { edit->setText(rejected); });
         if (!edit->text().isEmpty() || board.Form().Memo1->Line(FeedbackLine).isEmpty()) {
             state.SkipWithError("a rejected text was not erased and answered");
             break;
@@ -217,14 +251,15 @@ void WholeExercise(benchmark::State &state)
 {
     Board board;
     const long residentBefore = ResidentKiB();
+    Stopwatch stopwatch(state);
     for (auto _ : state) {
         std::array<QString, kWorkOrder.size()> digits;
         for (std::size_t i = 0; i < kWorkOrder.size(); ++i)
             digits[i] = Board::Text(board.RightDigit(kWorkOrder[i]));
-        state.SetIterationTime(Seconds([&] {
+        stopwatch.Time([&] {
             for (std::size_t i = 0; i < kWorkOrder.size(); ++i)
                 board.Cell(kWorkOrder[i])->setText(digits[i]);
-        }));
+        });
         if (board.OpenCell() != kFirstCell || !board.Cell(kLastCell)->text().isEmpty()) {
             state.SkipWithError("the exercise did not end in a follow-on");
             break;
@@ -250,6 +285,7 @@ void KeyToPaint(benchmark::State &state, bool right)
         board.Cell(cell)->installEventFilter(&painted);
     Board::Settle();
 
+    Stopwatch stopwatch(state);
     for (auto _ : state) {
         int cell = board.OpenCell();
         if (right && cell == kLastCell) {
@@ -264,10 +300,10 @@ void KeyToPaint(benchmark::State &state, bool right)
         const int cellPaints = painted.Count(edit);
         const int panelPaints = painted.Count(panel);
 
-        state.SetIterationTime(Seconds([&] {
+        stopwatch.Time([&] {
             QTest::keyClick(edit, key);
             Board::Settle();
-        }));
+        });
         if (painted.Count(edit) == cellPaints || painted.Count(panel) == panelPaints) {
             state.SkipWithError("the cell or the panel was not painted anew");
             break;

@@ -134,8 +134,8 @@ class Desktop:
         if hasattr(self, "_temp"):
             self._temp.cleanup()
 
-    def run(self, *args, stdin=None):
-        return subprocess.run(args, env=self.session.env, input=stdin, capture_output=True, check=True)
+    def run(self, *args):
+        return subprocess.run(args, env=self.session.env, capture_output=True, check=True)
 
     def xdotool(self, *args):
         self.run("xdotool", *(str(arg) for arg in args))
@@ -190,9 +190,6 @@ class Control:
     def enabled(self):
         return self.state(self.program.pyatspi.STATE_ENABLED)
 
-    def focused(self):
-        return self.state(self.program.pyatspi.STATE_FOCUSED)
-
     def checked(self):
         return self.state(self.program.pyatspi.STATE_CHECKED)
 
@@ -224,9 +221,15 @@ class Program:
         self.desktop = desktop
         self.process = desktop.session.start([path])
         self._stopped = False
-        self.xid = desktop.session.window_of(self.process)
-        self.window = wait_for(self._accessible_window, 20, "the window in the accessible tree")
-        self._find_controls()
+        try:
+            self.xid = desktop.session.window_of(self.process)
+            self.window = wait_for(self._accessible_window, 20, "the window in the accessible tree")
+            # Until the window has settled in its frame, places may still move.
+            eventually(self._find_controls, 10)
+        except BaseException:
+            # A window left behind would catch the next run's clicks.
+            self.stop()
+            raise
 
     def _accessible_window(self):
         if self.process.poll() is not None:
@@ -242,9 +245,18 @@ class Program:
 
     def _find_controls(self):
         p = self.pyatspi
+        # The window never makes or destroys a control, so its tree is read
+        # once: (node, parent) with every parent before its children.
+        self._tree = []
+
+        def walk(parent):
+            for child in parent:
+                self._tree.append((child, parent))
+                walk(child)
+        walk(self.window)
         by_place = {}
         radio_items = []
-        for node in self._descendants(self.window):
+        for node, _ in self._tree:
             control = Control(self, node)
             if node.getRole() == p.ROLE_RADIO_BUTTON:
                 radio_items.append(control)
@@ -260,22 +272,16 @@ class Program:
             raise AssertionError("no control at the layout's place of " + ", ".join(missing))
         self.radio_items = sorted(radio_items, key=lambda item: item.extents()[1])
         # What to call a control in a message.
-        self._names = {self.memo.place(): "Memo1"}
+        self._names = {self.memo.place(): "Memo1", self.radio_group.place(): "RadioGroup1"}
         self._names.update((cell.place(), f"Edit{number}") for number, cell in self.cells.items())
         self._names.update((item.place(), f"item {index}") for index, item in enumerate(self.radio_items))
 
     def name(self, control):
         return self._names.get(control.place(), control.accessible.getRoleName())
 
-    @staticmethod
-    def _descendants(node):
-        for child in node:
-            yield child
-            yield from Program._descendants(child)
-
     def controls(self):
         """Every control of the window, for looking at them all at once."""
-        return list(self._descendants(self.window))
+        return [node for node, _ in self._tree]
 
     def client_origin(self):
         box = self.window.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
@@ -294,15 +300,13 @@ class Program:
     def focused(self):
         """The names of the controls that have the keyboard focus; the parts
         of a focused control (the panel's viewport) are not counted again."""
+        focused = set()
         found = []
-
-        def visit(node):
-            for child in node:
-                if child.getState().contains(self.pyatspi.STATE_FOCUSED):
-                    found.append(self.name(Control(self, child)))
-                else:
-                    visit(child)
-        visit(self.window)
+        for node, parent in self._tree:
+            if node.getState().contains(self.pyatspi.STATE_FOCUSED):
+                focused.add(node)
+                if parent not in focused:
+                    found.append(self.name(Control(self, node)))
         return found
 
     def selected(self):

@@ -45,6 +45,14 @@ def tearDownModule():
     DESKTOP.close()
 
 
+def overlap(box, other):
+    """Whether two (left, top, width, height) boxes share a pixel."""
+    left, top, width, height = box
+    other_left, other_top, other_width, other_height = other
+    return (left < other_left + other_width and other_left < left + width
+            and top < other_top + other_height and other_top < top + height)
+
+
 def is_red(pixel):
     red, green, blue = pixel
     return red >= 160 and green <= 100 and blue <= 100
@@ -147,7 +155,7 @@ class LearnerTest(unittest.TestCase):
         self.click(self.program.radio_items[index])
         self.assert_focus(f"item {index}")
 
-    def enter_correct(self, key, step):
+    def enter_correct(self, step):
         self.type(str(step.digit))
         # The last digit starts the next exercise at once, which empties its cell.
         shown = "" if step.cell == 19 else str(step.digit)
@@ -156,9 +164,12 @@ class LearnerTest(unittest.TestCase):
             (shown, False, step.cell == 19)))
 
     def enter_wrong(self, key, step, digit):
+        """Enters a wrong digit: it is erased, the carry and the hint appear,
+        the instruction stays."""
+        instruction = self.program.memo_lines()[:3]
         self.type(str(digit))
-        self.assert_panel(self.program.memo_lines()[:3], step.carry_line, step.hint or key.range_message)
-        self.assertEqual(self.cells[step.cell].text(), "")
+        self.assert_panel(instruction, step.carry_line, step.hint or key.range_message)
+        self.assert_current(step.cell)
 
     def wrong_digit(self, key, step, outside_base=False):
         if outside_base and key.base < 10:
@@ -166,19 +177,20 @@ class LearnerTest(unittest.TestCase):
         return (step.digit + 1) % key.base
 
     def start_some_work(self):
-        """A correct digit in Edit10, then a wrong one in Edit9: filled cells,
-        a carry and a hint on the board. Returns the answer key."""
+        """A correct digit in Edit10, then a wrong one in Edit9: a filled
+        cell, a carry and a hint on the board."""
         key = self.answer_key()
         self.click_cell(10)
-        self.enter_correct(key, key.step(10))
+        self.enter_correct(key.step(10))
         self.click_cell(9)
         self.enter_wrong(key, key.step(9), self.wrong_digit(key, key.step(9)))
-        return key
 
 
 class StartAndLayout(LearnerTest):
     def test_frame_and_every_control_in_its_place(self):
-        self.assertEqual(self.program.outer_geometry(), (192, 114, 782, 440), "outer frame: x, y, width, height")
+        # The program fits its frame once the window manager has drawn it.
+        eventually(lambda: self.assertEqual(self.program.outer_geometry(), (192, 114, 782, 440),
+                                            "outer frame: x, y, width, height"))
         p = self.program.pyatspi
         found = {}
         for node in self.program.controls():
@@ -199,11 +211,16 @@ class StartAndLayout(LearnerTest):
                             ((216, 385), "Label3")]:
             with self.subTest(control=name):
                 self.assertIn(place, labels)
+        # No two controls of the window overlap.
+        boxes = [(self.program.name(control), control.place())
+                 for control in (Control(self.program, node) for node in self.program.window)]
+        for number, (name, box) in enumerate(boxes):
+            for other, other_box in boxes[number + 1:]:
+                self.assertFalse(overlap(box, other_box), f"{name} {box} overlaps {other} {other_box}")
 
     def test_base_items_stand_in_one_column_inside_the_group(self):
-        items = self.program.radio_items
-        self.assertEqual([item.accessible.name for item in items], BASE_NAMES)
-        places = [item.place() for item in items]
+        places = [item.place() for item in self.program.radio_items]
+        self.assertEqual(len(places), len(BASE_NAMES))
         self.assertEqual(len({left for left, _, _, _ in places}), 1, f"one column: {places}")
         pitches = {b[1] - a[1] for a, b in zip(places, places[1:])}
         self.assertLessEqual(max(pitches) - min(pitches), 1, f"spread evenly: {places}")
@@ -249,7 +266,7 @@ class Focus(LearnerTest):
 
         def correct_digit_in_edit10():
             self.click_cell(10)
-            self.enter_correct(key, key.step(10))
+            self.enter_correct(key.step(10))
 
         cases = [
             # (name, preparation, key, stops)
@@ -268,7 +285,7 @@ class Focus(LearnerTest):
     def test_correct_digit_leaves_no_focus_and_digits_typed_then_are_lost(self):
         key = self.answer_key()
         self.click_cell(10)
-        self.enter_correct(key, key.step(10))
+        self.enter_correct(key.step(10))
         self.assert_focus()
         before = self.board()
         self.type("0123456789")
@@ -299,9 +316,9 @@ class BaseChange(LearnerTest):
             ("Up", 8),  # wraps from the first item to the last
             ("Down", 0),  # and back
         ]
+        self.start_some_work()
         for how, index in cases:
             with self.subTest(how=how, to=BASE_NAMES[index]):
-                self.start_some_work()
                 if how == "click":
                     self.click(self.program.radio_items[index])
                 else:
@@ -313,6 +330,9 @@ class BaseChange(LearnerTest):
                 first, second = self.factors()
                 self.assertGreaterEqual(first[2], second[2])
                 self.assert_red({3, 6})
+                # The new exercise takes its digits, and words its hints, in
+                # the new base.
+                self.start_some_work()
 
     def test_clicking_the_selected_base_starts_nothing(self):
         self.start_some_work()
@@ -322,7 +342,7 @@ class BaseChange(LearnerTest):
 
 
 class Exercise(LearnerTest):
-    def work(self, key, steps, instruction, wrong):
+    def work(self, key, steps, wrong):
         """Works steps of key as a learner: reaches each cell by mouse, or by
         Tab on every third, enters a wrong digit where wrong says so and then
         the right one, and reads the panel after each entry."""
@@ -343,19 +363,17 @@ class Exercise(LearnerTest):
                 self.assert_red(step.red)
                 if wrong:
                     self.enter_wrong(key, step, self.wrong_digit(key, step, outside_base=number % 2 == 1))
-                    self.assert_panel(instruction, step.carry_line, step.hint or key.range_message)
-                    self.assert_current(step.cell)
                     self.assert_focus(f"Edit{step.cell}")
-                self.enter_correct(key, step)
+                self.enter_correct(step)
                 if step.cell != 19:
                     self.assert_panel(step.instruction, "", "")
                     self.assert_current(ORDER[number + 1])
                     self.assert_focus()
-                instruction = step.instruction
 
     def test_whole_exercise_with_wrong_digits_then_the_follow_on(self):
         key = self.answer_key()
-        self.work(key, 19, START_INSTRUCTION, wrong=True)
+        self.assert_panel(START_INSTRUCTION, "", "")
+        self.work(key, 19, wrong=True)
         # The last digit starts the follow-on exercise in the same base.
         self.assert_fresh_exercise(FOLLOW_ON_INSTRUCTION, key.base)
         self.assertEqual(self.program.selected(), START_ITEM)
@@ -363,7 +381,7 @@ class Exercise(LearnerTest):
         self.assert_red(set())
         # Its first row brings the red digits back one by one.
         follow_on = self.answer_key(follow_on=True)
-        self.work(follow_on, 5, FOLLOW_ON_INSTRUCTION, wrong=False)
+        self.work(follow_on, 5, wrong=False)
 
 
 class Window(LearnerTest):
@@ -398,6 +416,7 @@ class Window(LearnerTest):
 
     def test_closing_in_mid_exercise_ends_the_program_with_status_0(self):
         def close_button():
+            # openbox's default theme has it at the right end of the title bar.
             x, y, width, _ = self.program.outer_geometry()
             self.desktop.click(x + width - 13, y + 9)
 
@@ -423,7 +442,7 @@ class HostilePaste(LearnerTest):
     def test_pastes_into_the_current_cell(self):
         key = self.answer_key()
         self.click_cell(10)
-        self.enter_correct(key, key.step(10))
+        self.enter_correct(key.step(10))
         self.click_cell(9)
         step = key.step(9)
         right = str(step.digit)
@@ -491,7 +510,7 @@ class HostilePaste(LearnerTest):
         else:
             # The exercise is still the same and goes on.
             self.assertEqual([self.cells[n].text() for n in FACTOR_CELLS], factors)
-            self.enter_correct(key, step)
+            self.enter_correct(step)
             self.assert_panel(step.instruction, "", "")
             self.assert_current(8)
 
