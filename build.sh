@@ -53,13 +53,16 @@ build() {
     cmake --build "$dir" --parallel "$(nproc)"
 }
 
-# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
-# LeakSanitizer checks every test process at its end. The options and the
-# suppressions of system-library leaks are set by tests/CMakeLists.txt. The
-# benchmarks are left out: their figures would mean nothing there.
+# The whole suite again, built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer; LeakSanitizer checks every test process at its
+# end. The options and the suppressions of system-library leaks are set by
+# tests/CMakeLists.txt. The same build carries the libFuzzer target, so the
+# suite includes a short fuzzing run. The benchmarks are left out: their
+# figures would mean nothing there.
 sanitized_tests() {
-    build build/asan RelWithDebInfo -DNASOBENIE_SANITIZE=ON -DNASOBENIE_BENCH=OFF
-    ctest --test-dir build/asan --output-on-failure --timeout 900 --parallel "$(nproc)"
+    CC=clang CXX=clang++ build build/sanitize RelWithDebInfo \
+        -DNASOBENIE_SANITIZE=ON -DNASOBENIE_FUZZ=ON -DNASOBENIE_BENCH=OFF
+    ctest --test-dir build/sanitize --output-on-failure --timeout 900 --parallel "$(nproc)"
 }
 
 case "${1:-}" in
