@@ -35,6 +35,11 @@ struct TStep {
 
 constexpr int kResultRow = 3;
 
+// The instruction for Edit10 that opens an exercise: begun by the start-up or a
+// base change, and begun as a follow-on (which names the factors the other way).
+extern const std::array<const char *, 3> kStartInstruction;
+extern const std::array<const char *, 3> kFollowOnInstruction;
+
 // The nineteen steps of an exercise, in the order they are worked.
 extern const std::array<TStep, 19> kSteps;
 

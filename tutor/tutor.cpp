@@ -3,12 +3,6 @@
 
 namespace {
 
-constexpr const char *kFollowOnLine0 = "Vynásob cifru 0. rádu 1. činiteľa";
-constexpr const char *kFollowOnLine1 = "s cifrou 0. rádu 2. činiteľa";
-constexpr const char *kStartLine0 = "Vynásob cifru 0. rádu 2. činiteľa";
-constexpr const char *kStartLine1 = "s cifrou 0. rádu 1. činiteľa";
-constexpr const char *kStartLine2 = "a napíš zodpovedajúcu cifru výsledku.";
-
 constexpr int kStartCell = 10;
 
 // The factor cells by factor and order: Edit3, Edit2, Edit1 and Edit6, Edit5, Edit4.
@@ -79,9 +73,9 @@ void Tutor::NewExercise(TStart variant)
             m_view.SetCellText(cell, QString());
     }
 
-    m_view.SetPanelLine(InstructionLine0, QString::fromUtf8(fresh ? kStartLine0 : kFollowOnLine0));
-    m_view.SetPanelLine(InstructionLine1, QString::fromUtf8(fresh ? kStartLine1 : kFollowOnLine1));
-    m_view.SetPanelLine(InstructionLine2, QString::fromUtf8(kStartLine2));
+    const auto &lines = fresh ? kStartInstruction : kFollowOnInstruction;
+    for (int line = 0; line < 3; ++line)
+        m_view.SetPanelLine(line, QString::fromUtf8(lines[line]));
     if (variant != TStart::StartUp) {
         m_view.SetPanelLine(CarryLine, QString());
         m_view.SetPanelLine(FeedbackLine, QString());

@@ -164,9 +164,9 @@ void TForm1::BuildLayout()
     QStringList items;
     for (const char *name : kBaseNames)
         items << QString::fromUtf8(name);
-    RadioGroup1 = new RadioGroup(QStringLiteral("Číselná sústava"), items, Layout::kStartBaseIndex, this);
+    RadioGroup1 = new RadioGroup(QStringLiteral("Číselná sústava"), items, Layout::kStartBaseIndex,
+                                 Layout::kRadioGroup, this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(Layout::kRadioGroup);
 
     const QFont cellFont = PixelFont(Layout::kCellFontPixels);
     for (int number : Layout::kCellTabOrder) {

@@ -5,9 +5,13 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 
-RadioGroup::RadioGroup(const QString &title, const QStringList &items, int selected, QWidget *parent)
+RadioGroup::RadioGroup(const QString &title, const QStringList &items, int selected, const QRect &geometry,
+                       QWidget *parent)
     : QGroupBox(title, parent)
 {
+    // Placed at once: a hidden widget gets its resize event only when shown,
+    // and the items should stand in their places from the start.
+    setGeometry(geometry);
     // The frame itself is never a tab stop; the selected item is.
     setFocusPolicy(Qt::NoFocus);
     auto *group = new QButtonGroup(this);

@@ -14,7 +14,7 @@ class RadioGroup : public QGroupBox {
     Q_OBJECT
 
 public:
-    RadioGroup(const QString &title, const QStringList &items, int selected, QWidget *parent);
+    RadioGroup(const QString &title, const QStringList &items, int selected, const QRect &geometry, QWidget *parent);
 
     int ItemIndex() const { return m_selected; }
     QRadioButton *Item(int index) const { return m_items.at(index); }
