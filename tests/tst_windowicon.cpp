@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window carries the program's icon in every size rendered from
-// resources/icon.svg, built into the program, so that the task bar and the
-// window switcher show it at any density without an SVG plugin.
+// The window carries the program's icon in the sizes a title bar and a task
+// list use, rendered from resources/icon.svg and built into the program, so
+// that they show it without an SVG plugin.
 
 #include "board.h"
 
@@ -16,7 +16,7 @@ private Q_SLOTS:
     void iconInEverySize_data()
     {
         QTest::addColumn<int>("size");
-        for (int size : {16, 32, 48, 64, 128, 256})
+        for (int size : {16, 32, 48, 64})
             QTest::addRow("%d px", size) << size;
     }
 

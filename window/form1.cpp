@@ -51,9 +51,11 @@ constexpr std::array<Binding, 19> kChangeHandlers = {{
 const char *const kBaseNames[] = {"dvojková",   "trojková",  "štvorková",  "päťková",   "šestková",
                                   "sedmičková", "osmičková", "deviatková", "desiatková"};
 
-// The window icon in the sizes rendered from resources/icon.svg; PNGs, so that
-// no SVG image plugin is needed at run time.
-constexpr std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
+// The window icon, rendered from resources/icon.svg as PNGs so that no SVG
+// image plugin is needed at run time. Title bars and task lists use these
+// sizes; the larger ones are installed for the desktop's menus and are not
+// built in, as decoding them would cost every start-up for nothing.
+constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 64};
 
 // The banner's own line, for those who cannot see the picture.
 constexpr const char *kBannerText = "Určte súčin čísel zapísaných v zvolenej pozičnej číselnej sústave.";
