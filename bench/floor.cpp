@@ -22,9 +22,6 @@
 
 namespace {
 
-const char *const kItems[] = {"dvojková",   "trojková",  "štvorková",  "päťková",   "šestková",
-                              "sedmičková", "osmičková", "deviatková", "desiatková"};
-
 struct Caption {
     const char *Text;
     QPoint Place;
@@ -37,10 +34,10 @@ void BuildFloor(QWidget &window)
 
     auto *group = new QGroupBox(QStringLiteral("Číselná sústava"), &window);
     group->setGeometry(Layout::kRadioGroup);
-    constexpr int kItemCount = static_cast<int>(std::size(kItems));
+    constexpr int kItemCount = static_cast<int>(std::size(Layout::kBaseNames));
     const int pitch = (Layout::kRadioGroup.height() - 20) / kItemCount;
     for (int i = 0; i < kItemCount; ++i) {
-        auto *item = new QRadioButton(QString::fromUtf8(kItems[i]), group);
+        auto *item = new QRadioButton(QString::fromUtf8(Layout::kBaseNames[i]), group);
         item->setGeometry(8, 16 + i * pitch, Layout::kRadioGroup.width() - 12, pitch);
         item->setChecked(i == Layout::kStartBaseIndex);
     }

@@ -5,7 +5,6 @@
 
 include(GNUInstallDirs)
 
-set(NASOBENIE_APP_ID "io.github.nasobenie.Nasobenie")
 set(NASOBENIE_ICON_SIZES 16 32 48 64 128 256)
 
 install(TARGETS nasobenie RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -15,13 +15,6 @@
 
 namespace {
 
-QFont PixelFont(int pixels)
-{
-    QFont font(QString::fromLatin1(Layout::kFontFamily));
-    font.setPixelSize(pixels);
-    return font;
-}
-
 QLabel *MakeLabel(const QString &text, QPoint place, QWidget *parent, const char *name)
 {
     auto *label = new QLabel(text, parent);
@@ -47,9 +40,6 @@ constexpr std::array<Binding, 19> kChangeHandlers = {{
     {22, &TForm1::Edit22Change}, {23, &TForm1::Edit23Change}, {24, &TForm1::Edit24Change},
     {25, &TForm1::Edit25Change},
 }};
-
-const char *const kBaseNames[] = {"dvojková",   "trojková",  "štvorková",  "päťková",   "šestková",
-                                  "sedmičková", "osmičková", "deviatková", "desiatková"};
 
 // The window icon, rendered from resources/icon.svg as PNGs so that no SVG
 // image plugin is needed at run time. Title bars and task lists use these
@@ -154,7 +144,7 @@ void TForm1::BuildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Písomné násobenie v pozičných sústavách"));
-    setFont(PixelFont(Layout::kWindowFontPixels));
+    setFont(Layout::PixelFont(Layout::kWindowFontPixels));
     QIcon icon;
     for (int size : kIconSizes)
         icon.addFile(QStringLiteral(":/resources/icons/icon-%1.png").arg(size), QSize(size, size));
@@ -164,13 +154,13 @@ void TForm1::BuildLayout()
 
     // Created in tab order, so that Qt's focus chain is the layout's.
     QStringList items;
-    for (const char *name : kBaseNames)
+    for (const char *name : Layout::kBaseNames)
         items << QString::fromUtf8(name);
     RadioGroup1 = new RadioGroup(QStringLiteral("Číselná sústava"), items, Layout::kStartBaseIndex,
                                  Layout::kRadioGroup, this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
 
-    const QFont cellFont = PixelFont(Layout::kCellFontPixels);
+    const QFont cellFont = Layout::PixelFont(Layout::kCellFontPixels);
     for (int number : Layout::kCellTabOrder) {
         auto *cell = new QLineEdit(this);
         cell->setObjectName(QStringLiteral("Edit%1").arg(number));
@@ -202,7 +192,7 @@ void TForm1::BuildLayout()
     Image1->setPixmap(BannerPixmap(devicePixelRatioF()));
 
     Label1 = MakeLabel(QStringLiteral("."), Layout::kLabel1, this, "Label1");
-    Label1->setFont(PixelFont(Layout::kSignFontPixels));
+    Label1->setFont(Layout::PixelFont(Layout::kSignFontPixels));
     Label1->adjustSize();
     Label2 = MakeLabel(QString(36, u'_'), Layout::kLabel2, this, "Label2");
     Label6 = MakeLabel(QString(45, u'_'), Layout::kLabel6, this, "Label6");

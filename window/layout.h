@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -21,6 +22,14 @@ constexpr int kSignFontPixels = 23;
 // A free sans-serif face with every Slovak letter and the pixel metrics the
 // layout was drawn for.
 constexpr const char *kFontFamily = "Liberation Sans";
+
+// The layout's face at a height in pixels, without internal leading.
+inline QFont PixelFont(int pixels)
+{
+    QFont font(QString::fromLatin1(kFontFamily));
+    font.setPixelSize(pixels);
+    return font;
+}
 
 // Left edge of grid column c (0 = ones).
 constexpr int ColumnLeft(int column)
@@ -57,6 +66,9 @@ constexpr QPoint kLabel2{240, 160};
 constexpr QPoint kLabel6{168, 304};
 constexpr QPoint kLabel3{216, 385};
 
+// The items of the base group, index 0 (base 2) to 8 (base 10).
+constexpr const char *kBaseNames[] = {"dvojková",   "trojková",  "štvorková",  "päťková",   "šestková",
+                                      "sedmičková", "osmičková", "deviatková", "desiatková"};
 constexpr int kStartBaseIndex = 3;
 
 } // namespace Layout

@@ -3,7 +3,6 @@
 #include "layout.h"
 
 #include <QApplication>
-#include <QFont>
 
 int main(int argc, char *argv[])
 {
@@ -11,15 +10,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("nasobenie"));
     QApplication::setApplicationVersion(QStringLiteral(LONGMUL_VERSION));
     // Ties the window to its desktop entry and icon in the desktop's task list.
-    QApplication::setDesktopFileName(QStringLiteral("io.github.nasobenie.Nasobenie"));
+    QApplication::setDesktopFileName(QStringLiteral(NASOBENIE_APP_ID));
 
     // The window's font as the default too: every new edit box lays out its
     // empty text in the default font before it takes the window's, and the
     // system's default font would otherwise be looked up and loaded for that
     // alone, a sizeable share of the start-up.
-    QFont font(QString::fromLatin1(Layout::kFontFamily));
-    font.setPixelSize(Layout::kWindowFontPixels);
-    QApplication::setFont(font);
+    QApplication::setFont(Layout::PixelFont(Layout::kWindowFontPixels));
 
     TForm1 form;
     form.show();
