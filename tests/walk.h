@@ -6,12 +6,12 @@
 // cells, the oracle predicts the whole board after it (cell texts and states,
 // every panel line, font colours, focus, base and reseeds) from its own small
 // model of the nineteen steps, and checks the rules that must hold after any
-// sequence of events. Expected digits come from TExercise; the tutor's own
-// step tables and checks are not consulted.
+// sequence of events. Expected digits, carries and hints are worked out here
+// from the factors' values; neither the exercise record's arithmetic nor the
+// tutor's step tables and checks are consulted.
 //
 // Needs Qt Widgets and the window library, not Qt Test.
 
-#include "exercise/exercise.h"
 #include "exercise/random.h"
 #include "tutor/view.h"
 #include "window/form1.h"
@@ -318,22 +318,23 @@ inline std::vector<int> RedAllowed(int step)
     return {Factor2Cell(place.Row), Factor1Cell(place.Order)};
 }
 
-// One exercise as the board shows it, with every digit, carry and hint.
+// One exercise as the board shows it, with every digit, carry and hint,
+// worked out from the values of the two factors as one would check a written
+// multiplication by hand: a partial row is the first factor times one digit of
+// the second written in the base, the result is the product of the two values
+// written in the base, and a carry is what the orders up to a column add up to
+// beyond that column. Nothing is taken from the exercise record the program
+// computes with, so a fault of its arithmetic shows as a difference.
 struct Lesson {
     int Base = 0;
-    TExercise Record;
+    std::array<int, 3> F1{}; // digits by order, [0] ones
+    std::array<int, 3> F2{};
 
     Lesson(int base, const std::array<int, 3> &factor1, const std::array<int, 3> &factor2)
         : Base(base)
+        , F1(factor1)
+        , F2(factor2)
     {
-        Record.Base = base;
-        for (int order = 0; order < 3; ++order) {
-            Record.Factor1[order] = factor1[order];
-            Record.Factor2[order] = factor2[order];
-        }
-        for (int k = 0; k < 3; ++k)
-            Record.ComputePartialRow(k);
-        Record.ComputeSum();
     }
 
     // The exercise of the factor cells (a blank is a leading zero) in the base
@@ -348,13 +349,57 @@ struct Lesson {
         return Lesson(board.selected + 2, f1, f2);
     }
 
-    int Factor1(int order) const { return Record.Factor1[order]; }
-    int Factor2(int order) const { return Record.Factor2[order]; }
+    int Factor1(int order) const { return F1[order]; }
+    int Factor2(int order) const { return F2[order]; }
+
+    // Base to the power n.
+    std::int64_t Power(int n) const
+    {
+        std::int64_t power = 1;
+        for (int i = 0; i < n; ++i)
+            power *= Base;
+        return power;
+    }
+    // The value of the lowest `orders` digits of a factor.
+    std::int64_t Low(const std::array<int, 3> &digits, int orders) const
+    {
+        std::int64_t value = 0;
+        for (int order = orders - 1; order >= 0; --order)
+            value = value * Base + digits[order];
+        return value;
+    }
+    std::int64_t Value1() const { return Low(F1, 3); }
+    std::int64_t Value2() const { return Low(F2, 3); }
+    // Digit of the given order of a value written in the base.
+    int DigitOf(std::int64_t value, int order) const { return int(value / Power(order) % Base); }
+
+    // Partial row k: the first factor times digit k of the second factor.
+    std::int64_t PartialValue(int k) const { return Value1() * F2[k]; }
+    int PartialDigit(int k, int order) const { return DigitOf(PartialValue(k), order); }
+    // The carry that leaves order j of partial row k: the lower orders of the
+    // first factor times the digit, beyond the orders written so far.
+    int PartialCarry(int k, int j) const { return int(Low(F1, j + 1) * F2[k] / Power(j + 1)); }
+
+    int ProductDigit(int column) const { return DigitOf(Value1() * Value2(), column); }
+    // What the columns 0 to c of the three shifted rows add up to.
+    std::int64_t ColumnsUpTo(int c) const
+    {
+        std::int64_t sum = 0;
+        for (int k = 0; k < 3; ++k)
+            sum += (PartialValue(k) * Power(k)) % Power(c + 1);
+        return sum;
+    }
+    // The carry that leaves result column c.
+    int SumCarry(int c) const { return int(ColumnsUpTo(c) / Power(c + 1)); }
+
+    // A number of at most two digits in the base, shown in decimal digits as
+    // a hint writes it.
+    QString InBase(int value) const { return Number(value / Base * 10 + value % Base); }
 
     int Expected(int step) const
     {
         const Place place = PlaceOfStep(step);
-        return place.Row == kResultRow ? Record.SumDigit[place.Order] : Record.Partial[place.Row].Digit[place.Order];
+        return place.Row == kResultRow ? ProductDigit(place.Order) : PartialDigit(place.Row, place.Order);
     }
 
     // The carry coming into the step's column, for the steps that show one.
@@ -362,8 +407,8 @@ struct Lesson {
     {
         const Place place = PlaceOfStep(step);
         if (place.Row == kResultRow)
-            return place.Order >= 2 ? std::optional<int>(Record.SumCarry[place.Order - 1]) : std::nullopt;
-        return place.Order >= 1 ? std::optional<int>(Record.Partial[place.Row].Carry[place.Order - 1]) : std::nullopt;
+            return place.Order >= 2 ? std::optional<int>(SumCarry(place.Order - 1)) : std::nullopt;
+        return place.Order >= 1 ? std::optional<int>(PartialCarry(place.Row, place.Order - 1)) : std::nullopt;
     }
 
     // What a wrong digit leaves in the feedback line.
@@ -374,28 +419,30 @@ struct Lesson {
         const QString plusCarry = carryIn > 0 ? QStringLiteral("+") + Number(carryIn) : QString();
         const QString in = QStringLiteral("V ") + Number(Base) + QStringLiteral("-ovej sústave ");
         if (place.Row != kResultRow) {
-            const TPartialRow &row = Record.Partial[place.Row];
             if (place.Order == 3)
                 return RangeMessage(Base);
+            const int product = Factor2(place.Row) * Factor1(place.Order) + carryIn;
             return in + Number(Factor2(place.Row)) + QStringLiteral(".") + Number(Factor1(place.Order)) + plusCarry
-                + QStringLiteral("=") + Number(row.Carry[place.Order] * 10 + row.Digit[place.Order]);
+                + QStringLiteral("=") + InBase(product);
         }
         const int column = place.Order;
         if (column == 0)
-            return QStringLiteral("Stačí odpísať číslicu ") + Number(Record.Partial[0].Digit[0]);
+            return QStringLiteral("Stačí odpísať číslicu ") + Number(PartialDigit(0, 0));
         if (column == 6)
             return QStringLiteral("Stačí odpísať prenos z nižšieho rádu.");
         if (column == 5 && carryIn == 0)
-            return QStringLiteral("Stačí odpísať číslo ") + Number(Record.Partial[2].Digit[3]);
+            return QStringLiteral("Stačí odpísať číslo ") + Number(PartialDigit(2, 3));
         // The terms of a column are the partial digits standing in it, top row first.
         QStringList terms;
+        int sum = carryIn;
         for (int row = 0; row < 3; ++row) {
             const int order = column - row;
-            if (order >= 0 && order <= 3)
-                terms << Number(Record.Partial[row].Digit[order]);
+            if (order >= 0 && order <= 3) {
+                terms << Number(PartialDigit(row, order));
+                sum += PartialDigit(row, order);
+            }
         }
-        return in + terms.join(QStringLiteral("+")) + plusCarry + QStringLiteral("=")
-            + Number(Record.SumCarry[column] * 10 + Record.SumDigit[column]);
+        return in + terms.join(QStringLiteral("+")) + plusCarry + QStringLiteral("=") + InBase(sum);
     }
 };
 
@@ -413,9 +460,15 @@ inline int CurrentStep(const BoardState &board)
     return current;
 }
 
+// A one-digit text is one of the ten texts "0" to "9", the decimal numbers
+// below ten as Qt writes them.
 inline bool IsOneDigit(const QString &text)
 {
-    return text.size() == 1 && text[0] >= u'0' && text[0] <= u'9';
+    for (int digit = 0; digit < 10; ++digit) {
+        if (text == QString::number(digit))
+            return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------
