@@ -51,9 +51,3 @@ struct TSumColumn {
     TSumTerm Terms[3];
 };
 const TSumColumn &SumColumn(int column);
-
-// Value of three digits read in the given base (hundreds, tens, ones).
-constexpr std::int64_t DigitsValue(const std::int32_t (&digits)[3], std::int32_t base)
-{
-    return (static_cast<std::int64_t>(digits[2]) * base + digits[1]) * base + digits[0];
-}

@@ -2,23 +2,26 @@
 #pragma once
 
 #include <QGroupBox>
-#include <QList>
 
+class QButtonGroup;
 class QRadioButton;
 
-// A titled group of radio items in one column that behaves as a single control:
-// only the selected item is a tab stop, Up/Down (and Left/Right) move the
-// selection with wrap-around, and Click is emitted once for each change of the
-// selection the user makes, never for a click on the item already selected.
+// A titled group of radio items in one column that behaves as a single control.
+// Which item is selected is the button group's own state; on top of Qt this
+// adds only what the window's event rules ask for: the selected item is the
+// group's one tab stop, the arrow keys move the selection with wrap-around, and
+// Click comes once for each change of the selection, never for a click on the
+// item already selected, for Tab into the group or for the selection the group
+// starts with.
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 
 public:
     RadioGroup(const QString &title, const QStringList &items, int selected, const QRect &geometry, QWidget *parent);
 
-    int ItemIndex() const { return m_selected; }
-    QRadioButton *Item(int index) const { return m_items.at(index); }
-    int ItemCount() const { return m_items.size(); }
+    int ItemIndex() const;
+    QRadioButton *Item(int index) const;
+    int ItemCount() const;
 
 Q_SIGNALS:
     void Click();
@@ -28,9 +31,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void Select(int index);
+    void MakeTabStop(int index);
     void PlaceItems();
 
-    QList<QRadioButton *> m_items;
-    int m_selected = -1;
+    QButtonGroup *m_group;
 };
