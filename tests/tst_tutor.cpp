@@ -5,6 +5,7 @@
 // compared whole, so that every row also shows what an entry leaves alone.
 
 #include "board.h"
+#include "texts.h"
 #include "walk.h"
 
 #include <QApplication>
@@ -27,25 +28,29 @@ using WorkedSteps = QList<Worked>;
 
 QString Hint(int base, const char *expression)
 {
-    return QStringLiteral("V %1-ovej sústave ").arg(base) + QString::fromUtf8(expression);
+    // The expression and its result are written "8+9+9+2=28" in the rows below.
+    const QString written = QString::fromUtf8(expression);
+    const qsizetype equals = written.lastIndexOf(u'=');
+    return texts::Text("hint.arithmetic", {{"base", base}, {"expression", written.left(equals)},
+                                           {"result", written.mid(equals + 1)}});
 }
 QString Carry(int carry)
 {
-    return QStringLiteral("Z nižšieho rádu sa prenáša %1.").arg(carry);
+    return texts::Text("panel.carry", {{"carry", carry}});
 }
 QString Range(int base)
 {
-    return QStringLiteral("Výsledkom je číslica od 0 do %1.").arg(base - 1);
+    return texts::Text("panel.range", {{"max", base - 1}});
 }
 QString CopyDigit(int digit)
 {
-    return QStringLiteral("Stačí odpísať číslicu %1").arg(digit);
+    return texts::Text("hint.copy_digit", {{"digit", digit}});
 }
 QString CopyNumber(int digit)
 {
-    return QStringLiteral("Stačí odpísať číslo %1").arg(digit);
+    return texts::Text("hint.copy_number", {{"number", digit}});
 }
-const QString kCopyCarry = QStringLiteral("Stačí odpísať prenos z nižšieho rádu.");
+const QString kCopyCarry = texts::Text("hint.copy_carry");
 
 // What a correct digit in a cell opens and writes into lines 0 to 2.
 struct After {
@@ -54,23 +59,18 @@ struct After {
     QStringList Lines;
 };
 
-const QString kWrite = QStringLiteral("a napíš zodpovedajúcu cifru výsledku.");
-const QStringList kStartLines = {QStringLiteral("Vynásob cifru 0. rádu 2. činiteľa"),
-                                 QStringLiteral("s cifrou 0. rádu 1. činiteľa"), kWrite};
-const QStringList kFollowOnLines = {QStringLiteral("Vynásob cifru 0. rádu 1. činiteľa"),
-                                    QStringLiteral("s cifrou 0. rádu 2. činiteľa"), kWrite};
-
+const QString kWrite = texts::Text("step.multiply.line2");
 QStringList Multiply(int multiplier, int digit)
 {
-    return {QStringLiteral("Vynásob cifru %1. rádu 2. činiteľa").arg(multiplier),
-            QStringLiteral("s cifrou %1. rádu 1. činiteľa").arg(digit), kWrite};
+    return {texts::Text("step.multiply.line0", {{"multiplier", multiplier}}),
+            texts::Text("step.multiply.line1", {{"order", digit}}), kWrite};
 }
-const QStringList kCopyDown = {QString(), QStringLiteral("Do výsledku dopíš prenos"),
-                               QStringLiteral("z nižšieho rádu.")};
+const QStringList kStartLines = Multiply(0, 0);
+const QStringList kFollowOnLines = {texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1"), kWrite};
+const QStringList kCopyDown = {QString(), texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2")};
 QStringList Add(int column)
 {
-    return {QStringLiteral("Spočítaj postupne medzivýsledky."), QString(),
-            QStringLiteral("Napíš cifru výsledku rádu %1.").arg(column)};
+    return {texts::Text("step.add.line0"), QString(), texts::Text("step.add.line2", {{"column", column}})};
 }
 
 const QList<After> kAfter = {

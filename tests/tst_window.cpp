@@ -8,6 +8,7 @@
 // window has no frame.
 
 #include "board.h"
+#include "texts.h"
 
 #include "window/toolkit.h"
 
@@ -35,10 +36,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kFontFamily = u"Liberation Sans"_s;
-const QStringList kStartLines = {u"Vynásob cifru 0. rádu 2. činiteľa"_s, u"s cifrou 0. rádu 1. činiteľa"_s,
-                                 u"a napíš zodpovedajúcu cifru výsledku."_s};
-const QStringList kBaseNames = {u"dvojková"_s,   u"trojková"_s,  u"štvorková"_s,  u"päťková"_s,  u"šestková"_s,
-                                u"sedmičková"_s, u"osmičková"_s, u"deviatková"_s, u"desiatková"_s};
+const QStringList kStartLines = {texts::Text("step.multiply.line0", {{"multiplier", 0}}),
+                                 texts::Text("step.multiply.line1", {{"order", 0}}),
+                                 texts::Text("step.multiply.line2")};
 constexpr int kLines = 20;
 
 // Base 5, 344 x 213, the right digits in the order the cells open.
@@ -382,7 +382,7 @@ void tst_Window::fontHasEverySlovakLetter()
         shown += board.form->RadioGroup1->Item(index)->text();
     for (int line = 0; line < kLines; ++line)
         shown += board.Line(line);
-    QVERIFY(shown.contains(u"V 5-ovej sústave 3.4=22"_s));
+    QVERIFY(shown.contains(texts::Text("hint.arithmetic", {{"base", 5}, {"expression", u"3.4"_s}, {"result", 22}})));
 
     for (QWidget *control : {static_cast<QWidget *>(board.form->Label3), static_cast<QWidget *>(board.form->Memo1)}) {
         const QRawFont raw = QRawFont::fromFont(control->font());
@@ -418,10 +418,12 @@ void tst_Window::panelLineFitsOneRow_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("instruction, 37 characters") << 2 << u"a napíš zodpovedajúcu cifru výsledku."_s;
-    QTest::newRow("hint, 37 characters") << 4 << u"Stačí odpísať prenos z nižšieho rádu."_s;
-    QTest::newRow("widest sum hint") << 4 << u"V 10-ovej sústave 8+9+9+2=28"_s;
-    QTest::newRow("carry") << 3 << u"Z nižšieho rádu sa prenáša 2."_s;
+    QTest::newRow("instruction, 37 characters") << 2 << texts::Text("step.multiply.line2");
+    QTest::newRow("hint, 37 characters") << 4 << texts::Text("hint.copy_carry");
+    QTest::newRow("widest sum hint") << 4
+                                     << texts::Text("hint.arithmetic",
+                                                    {{"base", 10}, {"expression", u"8+9+9+2"_s}, {"result", 28}});
+    QTest::newRow("carry") << 3 << texts::Text("panel.carry", {{"carry", 2}});
 }
 
 // The longest lines the panel shows stay on one row, all of it visible.
@@ -469,7 +471,7 @@ void tst_Window::radioItems()
     board.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
     RadioGroup *group = board.form->RadioGroup1;
-    QCOMPARE(group->title(), u"Číselná sústava"_s);
+    QCOMPARE(group->title(), texts::Text("group.title"));
     QCOMPARE(group->ItemCount(), 9);
     QCOMPARE(group->ItemIndex(), 3);
     const int pitch = group->Item(1)->y() - group->Item(0)->y();
@@ -477,7 +479,7 @@ void tst_Window::radioItems()
     for (int index = 0; index < 9; ++index) {
         QRadioButton *item = group->Item(index);
         QCOMPARE(item->parentWidget(), group);
-        QCOMPARE(item->text(), kBaseNames[index]);
+        QCOMPARE(item->text(), texts::BaseName(index + 2));
         QCOMPARE(item->isChecked(), index == 3);
         QCOMPARE(item->x(), group->Item(0)->x());
         QCOMPARE(item->y(), group->Item(0)->y() + index * pitch);
@@ -686,8 +688,8 @@ void tst_Window::replaceLine_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("exists");
 
-    QTest::newRow("first line") << 0 << u"Vynásob cifru 2. rádu 2. činiteľa"_s << true;
-    QTest::newRow("carry line") << 3 << u"Z nižšieho rádu sa prenáša 1."_s << true;
+    QTest::newRow("first line") << 0 << texts::Text("step.multiply.line0", {{"multiplier", 2}}) << true;
+    QTest::newRow("carry line") << 3 << texts::Text("panel.carry", {{"carry", 1}}) << true;
     QTest::newRow("feedback line emptied") << 4 << QString() << true;
     QTest::newRow("last line") << 19 << u"posledný"_s << true;
     QTest::newRow("past the last line") << 20 << u"navyše"_s << false;
@@ -794,7 +796,7 @@ void tst_Window::focusAtStartUp()
     QSignalSpy clicks(board.form->RadioGroup1, &RadioGroup::Click);
     QVERIFY(ShowActive(board));
     QCOMPARE(Focus(), RadioItem(3));
-    QCOMPARE(board.form->RadioGroup1->Item(3)->text(), u"päťková"_s);
+    QCOMPARE(board.form->RadioGroup1->Item(3)->text(), texts::BaseName(5));
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(board.random->Reseeds(), 1);
     QCOMPARE(board.form->RadioGroup1->ItemIndex(), 3);

@@ -13,6 +13,7 @@
 // Needs Qt Widgets and the window library, not Qt Test.
 
 #include "exercise/random.h"
+#include "texts.h"
 #include "tutor/view.h"
 #include "window/form1.h"
 #include "window/memo.h"
@@ -256,30 +257,33 @@ inline QString Number(int value)
 
 inline QString RangeMessage(int base)
 {
-    return QStringLiteral("Výsledkom je číslica od 0 do ") + Number(base - 1) + QStringLiteral(".");
+    return texts::Text("panel.range", {{"max", base - 1}});
 }
 
 inline QString CarryMessage(int carry)
 {
-    return QStringLiteral("Z nižšieho rádu sa prenáša ") + Number(carry) + QStringLiteral(".");
+    return texts::Text("panel.carry", {{"carry", carry}});
 }
 
 // What lines 0 to 2 say while a step is current. A follow-on exercise opens
 // with its own wording for step 0.
 inline std::array<QString, 3> Instruction(int step, bool followOnStart = false)
 {
-    const QString write = QStringLiteral("a napíš zodpovedajúcu cifru výsledku.");
+    // Looked up once: the walk asks for these after every event.
+    static const QString write = texts::Text("step.multiply.line2");
+    static const std::array<QString, 3> followOn = {texts::Text("step.follow_on.line0"),
+                                                    texts::Text("step.follow_on.line1"), write};
+    static const std::array<QString, 3> copyDown = {QString(), texts::Text("step.copy_carry.line1"),
+                                                    texts::Text("step.copy_carry.line2")};
     if (followOnStart)
-        return {QStringLiteral("Vynásob cifru 0. rádu 1. činiteľa"), QStringLiteral("s cifrou 0. rádu 2. činiteľa"),
-                write};
+        return followOn;
     const Place place = PlaceOfStep(step);
     if (place.Row == kResultRow)
-        return {QStringLiteral("Spočítaj postupne medzivýsledky."), QString(),
-                QStringLiteral("Napíš cifru výsledku rádu %1.").arg(place.Order)};
+        return {texts::Text("step.add.line0"), QString(), texts::Text("step.add.line2", {{"column", place.Order}})};
     if (place.Order == 3)
-        return {QString(), QStringLiteral("Do výsledku dopíš prenos"), QStringLiteral("z nižšieho rádu.")};
-    return {QStringLiteral("Vynásob cifru %1. rádu 2. činiteľa").arg(place.Row),
-            QStringLiteral("s cifrou %1. rádu 1. činiteľa").arg(place.Order), write};
+        return copyDown;
+    return {texts::Text("step.multiply.line0", {{"multiplier", place.Row}}),
+            texts::Text("step.multiply.line1", {{"order", place.Order}}), write};
 }
 
 struct InkChange {
@@ -417,21 +421,23 @@ struct Lesson {
         const Place place = PlaceOfStep(step);
         const int carryIn = CarryIn(step).value_or(0);
         const QString plusCarry = carryIn > 0 ? QStringLiteral("+") + Number(carryIn) : QString();
-        const QString in = QStringLiteral("V ") + Number(Base) + QStringLiteral("-ovej sústave ");
+        const auto arithmetic = [this](const QString &expression, int value) {
+            return texts::Text("hint.arithmetic", {{"base", Base}, {"expression", expression}, {"result", InBase(value)}});
+        };
         if (place.Row != kResultRow) {
             if (place.Order == 3)
                 return RangeMessage(Base);
             const int product = Factor2(place.Row) * Factor1(place.Order) + carryIn;
-            return in + Number(Factor2(place.Row)) + QStringLiteral(".") + Number(Factor1(place.Order)) + plusCarry
-                + QStringLiteral("=") + InBase(product);
+            return arithmetic(Number(Factor2(place.Row)) + QStringLiteral(".") + Number(Factor1(place.Order)) + plusCarry,
+                              product);
         }
         const int column = place.Order;
         if (column == 0)
-            return QStringLiteral("Stačí odpísať číslicu ") + Number(PartialDigit(0, 0));
+            return texts::Text("hint.copy_digit", {{"digit", PartialDigit(0, 0)}});
         if (column == 6)
-            return QStringLiteral("Stačí odpísať prenos z nižšieho rádu.");
+            return texts::Text("hint.copy_carry");
         if (column == 5 && carryIn == 0)
-            return QStringLiteral("Stačí odpísať číslo ") + Number(PartialDigit(2, 3));
+            return texts::Text("hint.copy_number", {{"number", PartialDigit(2, 3)}});
         // The terms of a column are the partial digits standing in it, top row first.
         QStringList terms;
         int sum = carryIn;
@@ -442,7 +448,7 @@ struct Lesson {
                 sum += PartialDigit(row, order);
             }
         }
-        return in + terms.join(QStringLiteral("+")) + plusCarry + QStringLiteral("=") + InBase(sum);
+        return arithmetic(terms.join(QStringLiteral("+")) + plusCarry, sum);
     }
 };
 

@@ -15,28 +15,29 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from desktopsession import DesktopSession, wait_for  # noqa: E402
+from texts import BASE_NAMES, text  # noqa: E402
 
 PROGRAM = None
-BANNER_TEXT = "Určte súčin čísel zapísaných v zvolenej pozičnej číselnej sústave."
-BASE_NAMES = ["dvojková", "trojková", "štvorková", "päťková", "šestková",
-              "sedmičková", "osmičková", "deviatková", "desiatková"]
+BANNER_TEXT = text("window.banner")
+CAPTION = text("window.caption")
 
 
 def cell_places():
     """(name, left, top) of every cell as the grid of a written
     multiplication places it: digit j of partial row k in column j + k,
     column c with its left edge at 384 - 40 c."""
-    rows = [  # name, top, orders, column of order 0
-        ("1. činiteľ", 88, 3, 0),
-        ("2. činiteľ", 128, 3, 0),
-        ("1. medzivýsledok", 184, 4, 0),
-        ("2. medzivýsledok", 224, 4, 1),
-        ("3. medzivýsledok", 264, 4, 2),
-        ("výsledok", 328, 7, 0),
+    rows = [  # row, top, orders, column of order 0
+        ("factor1", 88, 3, 0),
+        ("factor2", 128, 3, 0),
+        ("partial0", 184, 4, 0),
+        ("partial1", 224, 4, 1),
+        ("partial2", 264, 4, 2),
+        ("result", 328, 7, 0),
     ]
-    return [(f"{name}, rád {order}", 384 - 40 * (order + shift), top)
-            for name, top, orders, shift in rows for order in range(orders)]
+    return [(text("cell.name", row=text(f"cell.row.{row}"), order=order), 384 - 40 * (order + shift), top)
+            for row, top, orders, shift in rows for order in range(orders)]
 
 
 class ScreenReaderView(unittest.TestCase):
@@ -87,7 +88,7 @@ class ScreenReaderView(unittest.TestCase):
         return found[0]
 
     def test_window_is_named_by_its_caption(self):
-        self.assertEqual(self.window.name, "Písomné násobenie v pozičných sústavách")
+        self.assertEqual(self.window.name, CAPTION)
 
     def test_cells_are_named_by_row_and_order_at_their_places(self):
         for name, left, top in cell_places():
@@ -98,19 +99,19 @@ class ScreenReaderView(unittest.TestCase):
 
     def test_answer_cells_say_what_they_take(self):
         for name, _, _ in cell_places():
-            if "činiteľ," not in name:
+            if not name.startswith((text("cell.row.factor1"), text("cell.row.factor2"))):
                 with self.subTest(cell=name):
                     self.assertTrue(self.named(name).description)
 
     def test_other_controls_by_name_role_and_place(self):
         p = self.pyatspi
         controls = [  # name, role, left, top
-            ("Číselná sústava", p.ROLE_PANEL, 16, 72),
-            ("Pokyny a rady", p.ROLE_TEXT, 464, 72),
+            (text("group.title"), p.ROLE_PANEL, 16, 72),
+            (text("window.panel"), p.ROLE_TEXT, 464, 72),
             (BANNER_TEXT, p.ROLE_IMAGE, 120, 8),
-            ("krát", p.ROLE_LABEL, 280, 120),
-            ("čiara pod činiteľmi", p.ROLE_LABEL, 240, 160),
-            ("čiara pod medzivýsledkami", p.ROLE_LABEL, 168, 304),
+            (text("window.times"), p.ROLE_LABEL, 280, 120),
+            (text("window.rule_under_factors"), p.ROLE_LABEL, 240, 160),
+            (text("window.rule_under_partials"), p.ROLE_LABEL, 168, 304),
         ]
         for name, role, left, top in controls:
             with self.subTest(control=name):
@@ -119,7 +120,7 @@ class ScreenReaderView(unittest.TestCase):
                 self.assertEqual(self.place(control), (left, top))
 
     def test_radio_items_are_named_by_their_text_and_tell_the_base(self):
-        group = self.named("Číselná sústava")
+        group = self.named(text("group.title"))
         items = [child for child in group if child.getRole() == self.pyatspi.ROLE_RADIO_BUTTON]
         self.assertEqual([item.name for item in items], BASE_NAMES)
         for base, item in enumerate(items, start=2):
@@ -128,7 +129,7 @@ class ScreenReaderView(unittest.TestCase):
         self.assertTrue(group.description)
 
     def test_credits_line_names_program_version_and_licence(self):
-        credits = [node for node in self.nodes if node.name.startswith("Písomné násobenie v pozičných sústavách")]
+        credits = [node for node in self.nodes if node.name.startswith(CAPTION)]
         self.assertEqual(len(credits), 1)
         self.assertEqual(credits[0].getRole(), self.pyatspi.ROLE_LABEL)
         self.assertRegex(credits[0].name, r"\b\d+\.\d+\.\d+\b.*\bMIT\b")

@@ -6,14 +6,30 @@ paper: the three partial rows, the column sums with their carries, and for
 every answer cell the digit it takes, the carry line and hint after a wrong
 digit, the instruction that a correct digit brings and the factor digits
 that are then red.
+The texts come from the tests' own table, tests/texts.json.
 """
 
-RANGE = "Výsledkom je číslica od 0 do {}."
-CARRY = "Z nižšieho rádu sa prenáša {}."
-MULTIPLY = "a napíš zodpovedajúcu cifru výsledku."
-ADD = "Spočítaj postupne medzivýsledky."
-START_INSTRUCTION = ("Vynásob cifru 0. rádu 2. činiteľa", "s cifrou 0. rádu 1. činiteľa", MULTIPLY)
-FOLLOW_ON_INSTRUCTION = ("Vynásob cifru 0. rádu 1. činiteľa", "s cifrou 0. rádu 2. činiteľa", MULTIPLY)
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from texts import text  # noqa: E402
+
+MULTIPLY = text("step.multiply.line2")
+ADD = text("step.add.line0")
+
+
+def multiply_instruction(multiplier, order):
+    return (text("step.multiply.line0", multiplier=multiplier), text("step.multiply.line1", order=order), MULTIPLY)
+
+
+def add_instruction(column):
+    return (ADD, "", text("step.add.line2", column=column))
+
+
+START_INSTRUCTION = multiply_instruction(0, 0)
+FOLLOW_ON_INSTRUCTION = (text("step.follow_on.line0"), text("step.follow_on.line1"), MULTIPLY)
+COPY_DOWN_INSTRUCTION = ("", text("step.copy_carry.line1"), text("step.copy_carry.line2"))
 
 # Answer cells in the order they open: the partial rows from order 0 up,
 # then the result from column 0 leftwards.
@@ -36,7 +52,7 @@ class Step:
 
     @property
     def carry_line(self):
-        return "" if self.carry_in is None else CARRY.format(self.carry_in)
+        return "" if self.carry_in is None else text("panel.carry", carry=self.carry_in)
 
 
 class AnswerKey:
@@ -47,7 +63,7 @@ class AnswerKey:
         self.base = base
         self.first = first
         self.second = second
-        self.range_message = RANGE.format(base - 1)
+        self.range_message = text("panel.range", max=base - 1)
         rows = [self._partial_row(multiplier) for multiplier in second]
         self.steps = [self._partial_step(rows, k, j, follow_on) for k in range(3) for j in range(4)]
         self.steps += [self._result_step(rows, column) for column in range(7)]
@@ -68,7 +84,7 @@ class AnswerKey:
         expression = sign.join(str(term) for term in terms)
         if carry_in:
             expression += f"+{carry_in}"
-        return f"V {self.base}-ovej sústave {expression}={carry_out * 10 + digit}"
+        return text("hint.arithmetic", base=self.base, expression=expression, result=carry_out * 10 + digit)
 
     def _partial_step(self, rows, k, j, follow_on):
         digits, carries = rows[k]
@@ -84,13 +100,13 @@ class AnswerKey:
         else:
             hint, red = None, set()
         if j < 2:
-            instruction = (f"Vynásob cifru {k}. rádu 2. činiteľa", f"s cifrou {j + 1}. rádu 1. činiteľa", MULTIPLY)
+            instruction = multiply_instruction(k, j + 1)
         elif j == 2:
-            instruction = ("", "Do výsledku dopíš prenos", "z nižšieho rádu.")
+            instruction = COPY_DOWN_INSTRUCTION
         elif k < 2:
-            instruction = (f"Vynásob cifru {k + 1}. rádu 2. činiteľa", "s cifrou 0. rádu 1. činiteľa", MULTIPLY)
+            instruction = multiply_instruction(k + 1, 0)
         else:
-            instruction = (ADD, "", "Napíš cifru výsledku rádu 0.")
+            instruction = add_instruction(0)
         return Step(PARTIAL_CELLS[k][j], digits[j], carry_in, hint, instruction, red)
 
     def _result_step(self, rows, column):
@@ -103,15 +119,15 @@ class AnswerKey:
         terms, carry_in, carry_out, digit = sums[column]
         shown_carry = carry_in if column >= 2 else None
         if column == 0:
-            hint = f"Stačí odpísať číslicu {terms[0]}"
+            hint = text("hint.copy_digit", digit=terms[0])
         elif column == 5 and carry_in == 0:
-            hint = f"Stačí odpísať číslo {terms[0]}"
+            hint = text("hint.copy_number", number=terms[0])
         elif column == 6:
-            hint = "Stačí odpísať prenos z nižšieho rádu."
+            hint = text("hint.copy_carry")
         else:
             hint = self._hint(terms, "+", carry_in, carry_out, digit)
         if column < 6:
-            instruction = (ADD, "", f"Napíš cifru výsledku rádu {column + 1}.")
+            instruction = add_instruction(column + 1)
         else:
             instruction = FOLLOW_ON_INSTRUCTION
         return Step(RESULT_CELLS[column], digit, shown_carry, hint, instruction, set())

@@ -21,13 +21,12 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from answerkey import (FIRST_FACTOR_CELLS, FOLLOW_ON_INSTRUCTION, ORDER, SECOND_FACTOR_CELLS,  # noqa: E402
                        START_INSTRUCTION, AnswerKey)
+from texts import BASE_NAMES  # noqa: E402  (answerkey puts tests/ on the path)
 from harness import CELL_PLACES, CELL_SIZE, MEMO, MEMO_LINES, RADIO_GROUP, Control, Desktop, eventually  # noqa: E402
 
 PROGRAM = None
 DESKTOP = None
 
-BASE_NAMES = ["dvojková", "trojková", "štvorková", "päťková", "šestková",
-              "sedmičková", "osmičková", "deviatková", "desiatková"]
 START_ITEM = 3
 ANSWER_CELLS = range(7, 26)
 FACTOR_CELLS = range(1, 7)
