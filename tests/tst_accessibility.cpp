@@ -2,10 +2,13 @@
 // A screen reader knows a control only by its accessible name: every control
 // of the window must have one, reachable through the accessible tree the
 // window hands out, and no two may be alike, or the learner cannot tell the
-// cells apart. (tests/desktop/test_accessibility.py checks the same names as
-// a screen reader receives them over AT-SPI.)
+// cells apart. Each cell's name says its row and order exactly as the layout
+// places it, so a name on the wrong cell fails too. (tests/desktop/
+// test_accessibility.py checks the same names as a screen reader receives them
+// over AT-SPI.)
 
 #include "board.h"
+#include "texts.h"
 
 #include <QAccessible>
 #include <QGroupBox>
@@ -36,6 +39,24 @@ void Walk(QAccessibleInterface *node, QHash<QObject *, QString> &names)
         Walk(child, names);
     }
 }
+
+// Every cell with its row and order as the layout places it.
+struct CellPlace {
+    int Cell;
+    const char *Row; // key of the row's name in the texts table
+    int Order;
+};
+constexpr CellPlace kCellPlaces[] = {
+    {1, "cell.row.factor1", 2},   {2, "cell.row.factor1", 1},   {3, "cell.row.factor1", 0},
+    {4, "cell.row.factor2", 2},   {5, "cell.row.factor2", 1},   {6, "cell.row.factor2", 0},
+    {7, "cell.row.partial0", 3},  {8, "cell.row.partial0", 2},  {9, "cell.row.partial0", 1},
+    {10, "cell.row.partial0", 0}, {11, "cell.row.partial1", 3}, {12, "cell.row.partial1", 2},
+    {13, "cell.row.partial1", 1}, {14, "cell.row.partial1", 0}, {15, "cell.row.partial2", 3},
+    {16, "cell.row.partial2", 2}, {17, "cell.row.partial2", 1}, {18, "cell.row.partial2", 0},
+    {19, "cell.row.result", 6},   {20, "cell.row.result", 5},   {21, "cell.row.result", 4},
+    {22, "cell.row.result", 3},   {23, "cell.row.result", 2},   {24, "cell.row.result", 1},
+    {25, "cell.row.result", 0},
+};
 
 } // namespace
 
@@ -81,6 +102,51 @@ private Q_SLOTS:
                                                            .arg(owner.value(name), control->objectName(), name)));
             owner.insert(name, control->objectName());
         }
+    }
+
+    void cellNames_data()
+    {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QString>("name");
+        for (const CellPlace &place : kCellPlaces) {
+            QTest::addRow("Edit%d", place.Cell)
+                << place.Cell << texts::Text("cell.name", {{"row", texts::Text(place.Row)}, {"order", place.Order}});
+        }
+    }
+
+    // The name a screen reader announces for each cell, as the tree hands it out.
+    void cellNames()
+    {
+        QFETCH(int, cell);
+        QFETCH(QString, name);
+        QCOMPARE(m_names.value(m_board->Cell(cell)), name);
+    }
+
+    void otherNames_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        const struct {
+            const char *Control;
+            const char *Key;
+        } rows[] = {
+            {"RadioGroup1", "group.title"}, {"Memo1", "window.panel"},  {"Image1", "window.banner"},
+            {"Label1", "window.times"},     {"Label2", "window.rule_under_factors"},
+            {"Label6", "window.rule_under_partials"},
+        };
+        for (const auto &row : rows)
+            QTest::newRow(row.Control) << QString::fromLatin1(row.Control) << texts::Text(row.Key);
+        for (int base = 2; base <= 10; ++base)
+            QTest::addRow("item of base %d", base) << QStringLiteral("RadioGroup1Item%1").arg(base - 2) << texts::BaseName(base);
+    }
+
+    void otherNames()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QWidget *widget = m_board->form->findChild<QWidget *>(control);
+        QVERIFY2(widget, qPrintable(control + QStringLiteral(" not found")));
+        QCOMPARE(m_names.value(widget), name);
     }
 
 private:
