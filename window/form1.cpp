@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
 
+#include "accessibleguard.h"
 #include "layout.h"
 #include "memo.h"
 #include "radiogroup.h"
@@ -124,6 +125,8 @@ TForm1::TForm1(std::unique_ptr<RandomSource> random, QWidget *parent)
     : QWidget(parent)
     , m_random(random ? std::move(random) : std::make_unique<ClockRandom>())
 {
+    // Before any control exists, so that every one gets the guarded interface.
+    InstallAccessibleGuard();
     BuildLayout();
     m_toolkit.emplace(this, m_cells, Memo1, RadioGroup1);
     m_tutor.emplace(Exercise, *m_toolkit, *m_random);

@@ -1,0 +1,221 @@
+# SPDX-License-Identifier: MIT
+"""Writes through AT-SPI's editable text, as a dictation or switch-access tool
+makes them, against the built program on a private desktop.
+
+A tool can do no more than the learner's keyboard: a done or waiting answer
+cell (disabled), a factor cell and the message panel (read-only) refuse every
+write and the whole board stays as it was; the open cell takes a write as if
+it were typed and checks it. Each row of the table is one control and one
+write operation on a freshly started program; the board (every cell's text,
+which cells are enabled, the panel's lines) is read back through AT-SPI and
+compared with what the learner would see after the same entry, worked out by
+tests/e2e/answerkey.py.
+
+Usage: test_atspi_writes.py <program>
+"""
+
+import os
+import sys
+import unittest
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
+sys.path.insert(0, os.path.join(here, "..", "e2e"))
+sys.path.insert(0, os.path.join(here, ".."))
+from answerkey import FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, AnswerKey  # noqa: E402
+from desktopsession import DesktopSession, wait_for  # noqa: E402
+from texts import text  # noqa: E402
+
+PROGRAM = None
+START_BASE = 5
+
+# Every cell by its row in the texts table and its order.
+CELL_ROWS = {
+    **{cell: ("factor1", 3 - cell) for cell in (1, 2, 3)},
+    **{cell: ("factor2", 6 - cell) for cell in (4, 5, 6)},
+    **{cell: ("partial0", 10 - cell) for cell in range(7, 11)},
+    **{cell: ("partial1", 14 - cell) for cell in range(11, 15)},
+    **{cell: ("partial2", 18 - cell) for cell in range(15, 19)},
+    **{cell: ("result", 25 - cell) for cell in range(19, 26)},
+}
+
+
+def cell_name(cell):
+    row, order = CELL_ROWS[cell]
+    return text("cell.name", row=text(f"cell.row.{row}"), order=order)
+
+
+# What each row's control is, before the write.
+OPEN = "the open cell Edit10"
+DONE = "the done cell Edit10"
+WAITING = "the waiting cell Edit9"
+FACTOR = "the factor cell Edit3"
+PANEL = "the panel Memo1"
+
+# How a control answers a write.
+REFUSED = "refused"  # the board stays exactly as it was
+RIGHT = "right digit"  # checked as a right digit typed into the open cell
+WRONG = "wrong digit"  # checked as a wrong digit: erased, with the hint
+NOT_A_DIGIT = "not a digit"  # erased, with the range message
+
+# control, operation and what it writes, outcome
+CASES = [
+    (OPEN, "setTextContents", "right", RIGHT),
+    (OPEN, "setTextContents", "wrong", WRONG),
+    (OPEN, "setTextContents", "x", NOT_A_DIGIT),
+    (OPEN, "insertText", "right", RIGHT),
+    (OPEN, "insertText", "wrong", WRONG),
+    (OPEN, "insertText", "12", NOT_A_DIGIT),
+    (DONE, "setTextContents", "", REFUSED),
+    (DONE, "setTextContents", "wrong", REFUSED),
+    (DONE, "insertText", "right", REFUSED),
+    (DONE, "deleteText", None, REFUSED),
+    (WAITING, "setTextContents", "0", REFUSED),
+    (WAITING, "insertText", "0", REFUSED),
+    (FACTOR, "setTextContents", "9", REFUSED),
+    (FACTOR, "insertText", "9", REFUSED),
+    (FACTOR, "deleteText", None, REFUSED),
+    (PANEL, "setTextContents", "", REFUSED),
+    (PANEL, "insertText", "Hotovo.", REFUSED),
+    (PANEL, "deleteText", None, REFUSED),
+]
+
+
+class Board:
+    """The running program as AT-SPI shows it."""
+
+    def __init__(self, pyatspi, window):
+        self.pyatspi = pyatspi
+        nodes = list(self._descendants(window))
+        by_name = {}
+        for node in nodes:
+            by_name.setdefault(node.name, []).append(node)
+        self.cells = {}
+        for cell in CELL_ROWS:
+            found = by_name.get(cell_name(cell), [])
+            if len(found) != 1:
+                raise AssertionError(f"{cell_name(cell)!r} is not one control: {len(found)} found")
+            self.cells[cell] = found[0]
+        panels = by_name.get(text("window.panel"), [])
+        if len(panels) != 1:
+            raise AssertionError(f"the panel is not one control: {len(panels)} found")
+        self.panel = panels[0]
+
+    @classmethod
+    def _descendants(cls, node):
+        for child in node:
+            yield child
+            yield from cls._descendants(child)
+
+    @staticmethod
+    def content(node):
+        return node.queryText().getText(0, -1)
+
+    def enabled(self, cell):
+        return self.cells[cell].getState().contains(self.pyatspi.STATE_SENSITIVE)
+
+    def snapshot(self):
+        """Every cell's text and enabled state, and the panel's lines."""
+        return {
+            "texts": {cell: self.content(node) for cell, node in self.cells.items()},
+            "enabled": sorted(cell for cell in self.cells if cell >= 7 and self.enabled(cell)),
+            "lines": self.content(self.panel).split("\n"),
+        }
+
+    def answer_key(self):
+        """The exercise on the board, read off its factor cells."""
+        def digits(cells):
+            return [int(self.content(self.cells[cell]) or 0) for cell in cells]
+        return AnswerKey(START_BASE, digits(FIRST_FACTOR_CELLS), digits(SECOND_FACTOR_CELLS))
+
+
+class AssistiveWrites(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = DesktopSession(accessibility=True).__enter__()
+        try:
+            os.environ.update({key: cls.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+            import pyatspi
+            cls.pyatspi = pyatspi
+        except BaseException:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self):
+        program = self.session.start([PROGRAM])
+        self.addCleanup(self.session.stop, program)
+        self.session.window_of(program)
+
+        def window():
+            for app in self.pyatspi.Registry.getDesktop(0):
+                if app is not None and app.get_process_id() == program.pid:
+                    for candidate in app:
+                        if candidate.childCount > 0:
+                            return candidate
+            return None
+        return Board(self.pyatspi, wait_for(window, 20, "the window in the accessible tree"))
+
+    def write(self, node, operation, written):
+        editable = node.queryEditableText()
+        if operation == "setTextContents":
+            editable.setTextContents(written)
+        elif operation == "insertText":
+            editable.insertText(0, written, len(written))
+        else:
+            editable.deleteText(0, len(Board.content(node)))
+
+    def test_writes(self):
+        for control, operation, written, outcome in CASES:
+            with self.subTest(control=control, operation=operation, written=written):
+                self.check(control, operation, written, outcome)
+
+    def check(self, control, operation, written, outcome):
+        board = self.start()
+        key = board.answer_key()
+        first = key.step(10)
+        words = {"right": str(first.digit), "wrong": str((first.digit + 1) % START_BASE)}
+        written = words.get(written, written)
+        if control == DONE:
+            # The learner's right digit makes Edit10 done and opens Edit9.
+            self.write(board.cells[10], "setTextContents", str(first.digit))
+            wait_for(lambda: not board.enabled(10), 10, "Edit10 to be done")
+        node = {OPEN: board.cells[10], DONE: board.cells[10], WAITING: board.cells[9],
+                FACTOR: board.cells[3], PANEL: board.panel}[control]
+        before = board.snapshot()
+
+        self.write(node, operation, written)
+
+        expected = self.expected(before, first, key, outcome)
+        # The write is answered only after the program has handled it; the
+        # states may reach the accessibility bus a moment later.
+        try:
+            wait_for(lambda: board.snapshot() == expected, 5, "the board to settle")
+        except TimeoutError:
+            pass
+        self.assertEqual(board.snapshot(), expected)
+
+    @staticmethod
+    def expected(before, step, key, outcome):
+        after = {"texts": dict(before["texts"]), "enabled": list(before["enabled"]),
+                 "lines": list(before["lines"])}
+        if outcome == RIGHT:
+            after["texts"][10] = str(step.digit)
+            after["enabled"] = [9]
+            after["lines"][0:5] = list(step.instruction) + ["", ""]
+        elif outcome == WRONG:
+            after["lines"][3] = step.carry_line
+            after["lines"][4] = step.hint
+        elif outcome == NOT_A_DIGIT:
+            after["lines"][4] = key.range_message
+        return after
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(f"usage: {sys.argv[0]} <program>")
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
