@@ -12,6 +12,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -26,6 +27,16 @@ bool Writable(const Edit *edit)
 int OrCaret(int offset, int caret)
 {
     return offset == -2 ? caret : offset;
+}
+
+// Qt's own text-at-offset (Qt 6.4) never returns when asked for the word or
+// the sentence at the very end of a text (offset -1 or the length): a screen
+// reader asking for the word at the caret behind a cell's digit would freeze
+// the program. There is nothing after the end, so the answer is empty.
+bool AskedPastTheEnd(int offset, QAccessible::TextBoundaryType boundary, int count)
+{
+    const bool word = boundary == QAccessible::WordBoundary || boundary == QAccessible::SentenceBoundary;
+    return word && count > 0 && (offset == -1 || offset >= count);
 }
 
 // A one-line text box.
@@ -122,8 +133,12 @@ public:
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                          int *endOffset) const override
     {
-        return QAccessibleTextInterface::textAtOffset(OrCaret(offset, cursorPosition()), boundary, startOffset,
-                                                      endOffset);
+        offset = OrCaret(offset, cursorPosition());
+        if (AskedPastTheEnd(offset, boundary, characterCount())) {
+            *startOffset = *endOffset = characterCount();
+            return QString();
+        }
+        return QAccessibleTextInterface::textAtOffset(offset, boundary, startOffset, endOffset);
     }
     // A line edit has no text attributes.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
@@ -270,23 +285,24 @@ public:
             return;
         Edit()->setTextCursor(Range(startOffset, endOffset));
     }
+    // Words, sentences and lines as the document's own cursor moves over them,
+    // a line without its line break.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                              int *endOffset) const override
     {
-        return QAccessibleTextInterface::textBeforeOffset(OrCaret(offset, cursorPosition()), boundary, startOffset,
-                                                          endOffset);
+        const int start = Bounds(OrCaret(offset, cursorPosition()), boundary).first;
+        return TextOf(Bounds(start - 1, boundary), startOffset, endOffset);
     }
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                             int *endOffset) const override
     {
-        return QAccessibleTextInterface::textAfterOffset(OrCaret(offset, cursorPosition()), boundary, startOffset,
-                                                         endOffset);
+        const int end = Bounds(OrCaret(offset, cursorPosition()), boundary).second;
+        return TextOf(Bounds(end, boundary), startOffset, endOffset);
     }
     QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
                          int *endOffset) const override
     {
-        return QAccessibleTextInterface::textAtOffset(OrCaret(offset, cursorPosition()), boundary, startOffset,
-                                                      endOffset);
+        return TextOf(Bounds(OrCaret(offset, cursorPosition()), boundary), startOffset, endOffset);
     }
     // The panel's text is plain: one font and colour throughout.
     QString attributes(int offset, int *startOffset, int *endOffset) const override
@@ -306,8 +322,8 @@ public:
         cursor.setPosition(offset);
         const QRect caret = Edit()->cursorRect(cursor);
         const QFontMetrics metrics(Edit()->font());
-        const int width = character == QStringLiteral("\n") ? 0 : metrics.horizontalAdvance(character);
-        return QRect(Edit()->viewport()->mapToGlobal(caret.topLeft()), QSize(width, caret.height()));
+        return QRect(Edit()->viewport()->mapToGlobal(caret.topLeft()),
+                     QSize(metrics.horizontalAdvance(character), metrics.height()));
     }
     int offsetAtPoint(const QPoint &point) const override
     {
@@ -338,6 +354,18 @@ public:
 private:
     QPlainTextEdit *Edit() const { return static_cast<QPlainTextEdit *>(object()); }
     int Clamped(int position) const { return std::clamp(position, 0, characterCount()); }
+    std::pair<int, int> Bounds(int offset, QAccessible::TextBoundaryType boundary) const
+    {
+        QTextCursor cursor(Edit()->document());
+        cursor.setPosition(Clamped(offset));
+        return QAccessible::qAccessibleTextBoundaryHelper(cursor, boundary);
+    }
+    QString TextOf(std::pair<int, int> bounds, int *startOffset, int *endOffset) const
+    {
+        *startOffset = bounds.first;
+        *endOffset = bounds.second;
+        return text(bounds.first, bounds.second);
+    }
     QTextCursor Range(int startOffset, int endOffset) const
     {
         QTextCursor cursor(Edit()->document());

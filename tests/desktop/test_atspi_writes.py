@@ -15,6 +15,7 @@ Usage: test_atspi_writes.py <program>
 """
 
 import os
+import subprocess
 import sys
 import unittest
 
@@ -78,6 +79,14 @@ CASES = [
     (PANEL, "setTextContents", "", REFUSED),
     (PANEL, "insertText", "Hotovo.", REFUSED),
     (PANEL, "deleteText", None, REFUSED),
+    (OPEN, "pasteText", "right", RIGHT),
+    (DONE, "pasteText", "wrong", REFUSED),
+    (DONE, "cutText", None, REFUSED),
+    (WAITING, "pasteText", "0", REFUSED),
+    (FACTOR, "pasteText", "9", REFUSED),
+    (FACTOR, "cutText", None, REFUSED),
+    (PANEL, "pasteText", "Hotovo.", REFUSED),
+    (PANEL, "cutText", None, REFUSED),
 ]
 
 
@@ -165,6 +174,13 @@ class AssistiveWrites(unittest.TestCase):
             editable.setTextContents(written)
         elif operation == "insertText":
             editable.insertText(0, written, len(written))
+        elif operation == "pasteText":
+            # The clipboard holds the text; xclip serves it until it is taken.
+            subprocess.run(["xclip", "-selection", "clipboard", "-loops", "1"], input=written.encode(),
+                           env=self.session.env, check=True, timeout=10)
+            editable.pasteText(0)
+        elif operation == "cutText":
+            editable.cutText(0, len(Board.content(node)))
         else:
             editable.deleteText(0, len(Board.content(node)))
 

@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: MIT
+// What an assistive tool may write through the accessible interfaces of the
+// cells and the panel (the same calls the AT-SPI bridge makes; the desktop
+// test atspi-writes drives them over the real bus): nothing where the learner
+// cannot type, and in the open cell exactly what typing would do. And the
+// interfaces that refuse the writes still read as Qt's own do, so a screen
+// reader hears the same.
+
+#include "board.h"
+#include "texts.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTextCursor>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The board as far as a write could change it, one readable line per fact.
+QStringList Snapshot(const Board &board)
+{
+    QStringList facts;
+    for (int cell = 1; cell <= kCellCount; ++cell) {
+        facts << u"Edit%1 \"%2\"%3"_s.arg(cell).arg(board.Text(cell),
+                                                  board.Cell(cell)->isEnabled() ? QString() : u" disabled"_s);
+    }
+    for (int line = 0; line < board.form->Memo1->LineCount(); ++line)
+        facts << u"line %1 \"%2\""_s.arg(line).arg(board.Line(line));
+    return facts;
+}
+
+enum class Operation { Replace, Insert, Delete, SetValue };
+
+// One write as the bridge makes it: SetTextContents replaces the whole text.
+void Write(QAccessibleInterface *iface, Operation operation, const QString &text)
+{
+    QAccessibleEditableTextInterface *editable = iface->editableTextInterface();
+    QVERIFY(editable);
+    const int count = iface->textInterface()->characterCount();
+    switch (operation) {
+    case Operation::Replace:
+        editable->replaceText(0, count, text);
+        break;
+    case Operation::Insert:
+        editable->insertText(0, text);
+        break;
+    case Operation::Delete:
+        editable->deleteText(0, count);
+        break;
+    case Operation::SetValue:
+        iface->setText(QAccessible::Value, text);
+        break;
+    }
+}
+
+// The control a row writes to, as the board stands before the write.
+enum class Target { OpenCell, DoneCell, WaitingCell, FactorCell, Panel };
+
+// What the learner would see afterwards.
+enum class Outcome { Refused, Right, Wrong, NotADigit };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Outcome)
+
+class tst_AssistiveWrites : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void writes_data();
+    void writes();
+    void readsAsQtDoes_data();
+    void readsAsQtDoes();
+
+private:
+    // Qt's own interfaces, made before the first window installs the guard.
+    std::unique_ptr<QLineEdit> m_plainLine;
+    std::unique_ptr<QPlainTextEdit> m_plainText;
+    QAccessibleInterface *m_qtLine = nullptr;
+    QAccessibleInterface *m_qtText = nullptr;
+};
+
+void tst_AssistiveWrites::initTestCase()
+{
+    m_plainLine = std::make_unique<QLineEdit>();
+    m_plainText = std::make_unique<QPlainTextEdit>();
+    m_qtLine = QAccessible::queryAccessibleInterface(m_plainLine.get());
+    m_qtText = QAccessible::queryAccessibleInterface(m_plainText.get());
+    QVERIFY(m_qtLine && m_qtText);
+}
+
+// Base 5, 344 x 213: Edit10 takes 2 (3 . 4 = 22 in base 5).
+void tst_AssistiveWrites::writes_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<Operation>("operation");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Outcome>("outcome");
+
+    const struct {
+        const char *Name;
+        Target On;
+        Operation Does;
+        const char *Text;
+        Outcome Then;
+    } rows[] = {
+        {"open cell, contents set to the right digit", Target::OpenCell, Operation::Replace, "2", Outcome::Right},
+        {"open cell, right digit inserted", Target::OpenCell, Operation::Insert, "2", Outcome::Right},
+        {"open cell, value set to the right digit", Target::OpenCell, Operation::SetValue, "2", Outcome::Right},
+        {"open cell, contents set to a wrong digit", Target::OpenCell, Operation::Replace, "3", Outcome::Wrong},
+        {"open cell, wrong digit inserted", Target::OpenCell, Operation::Insert, "4", Outcome::Wrong},
+        {"open cell, two digits inserted", Target::OpenCell, Operation::Insert, "22", Outcome::NotADigit},
+        {"done cell, contents emptied", Target::DoneCell, Operation::Replace, "", Outcome::Refused},
+        {"done cell, contents set to a wrong digit", Target::DoneCell, Operation::Replace, "3", Outcome::Refused},
+        {"done cell, digit inserted", Target::DoneCell, Operation::Insert, "2", Outcome::Refused},
+        {"done cell, digit deleted", Target::DoneCell, Operation::Delete, "", Outcome::Refused},
+        {"done cell, value emptied", Target::DoneCell, Operation::SetValue, "", Outcome::Refused},
+        {"waiting cell, contents set", Target::WaitingCell, Operation::Replace, "4", Outcome::Refused},
+        {"waiting cell, digit inserted", Target::WaitingCell, Operation::Insert, "4", Outcome::Refused},
+        {"waiting cell, value set", Target::WaitingCell, Operation::SetValue, "4", Outcome::Refused},
+        {"factor cell, contents set", Target::FactorCell, Operation::Replace, "9", Outcome::Refused},
+        {"factor cell, digit inserted", Target::FactorCell, Operation::Insert, "9", Outcome::Refused},
+        {"factor cell, digit deleted", Target::FactorCell, Operation::Delete, "", Outcome::Refused},
+        {"factor cell, value set", Target::FactorCell, Operation::SetValue, "9", Outcome::Refused},
+        {"panel, contents emptied", Target::Panel, Operation::Replace, "", Outcome::Refused},
+        {"panel, text inserted", Target::Panel, Operation::Insert, "Hotovo.\n", Outcome::Refused},
+        {"panel, text deleted", Target::Panel, Operation::Delete, "", Outcome::Refused},
+        {"panel, value set", Target::Panel, Operation::SetValue, "Hotovo.", Outcome::Refused},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.Name) << row.On << row.Does << QString::fromUtf8(row.Text) << row.Then;
+}
+
+void tst_AssistiveWrites::writes()
+{
+    QFETCH(Target, target);
+    QFETCH(Operation, operation);
+    QFETCH(QString, text);
+    QFETCH(Outcome, outcome);
+
+    Board board("344", "213");
+    if (target == Target::DoneCell) {
+        board.Type(10, u"2"_s);
+        QVERIFY(!board.Cell(10)->isEnabled());
+    }
+    QWidget *control = nullptr;
+    switch (target) {
+    case Target::OpenCell:
+    case Target::DoneCell:
+        control = board.Cell(10);
+        break;
+    case Target::WaitingCell:
+        control = board.Cell(9);
+        break;
+    case Target::FactorCell:
+        control = board.Cell(3);
+        break;
+    case Target::Panel:
+        control = board.form->Memo1;
+        break;
+    }
+    QStringList expected = Snapshot(board);
+    const auto replace = [&expected](const QString &from, const QString &to) {
+        const qsizetype at = expected.indexOf(from);
+        QVERIFY2(at >= 0, qPrintable(from));
+        expected[at] = to;
+    };
+    switch (outcome) {
+    case Outcome::Refused:
+        break;
+    case Outcome::Right:
+        replace(u"Edit9 \"\" disabled"_s, u"Edit9 \"\""_s);
+        replace(u"Edit10 \"\""_s, u"Edit10 \"2\" disabled"_s);
+        replace(u"line 1 \"%1\""_s.arg(texts::Text("step.multiply.line1", {{"order", 0}})),
+                u"line 1 \"%1\""_s.arg(texts::Text("step.multiply.line1", {{"order", 1}})));
+        break;
+    case Outcome::Wrong:
+        replace(u"line 4 \"\""_s,
+                u"line 4 \"%1\""_s.arg(texts::Text("hint.arithmetic",
+                                                   {{"base", 5}, {"expression", u"3.4"_s}, {"result", 22}})));
+        break;
+    case Outcome::NotADigit:
+        replace(u"line 4 \"\""_s, u"line 4 \"%1\""_s.arg(texts::Text("panel.range", {{"max", 4}})));
+        break;
+    }
+
+    Write(QAccessible::queryAccessibleInterface(control), operation, text);
+    QCOMPARE(Snapshot(board), expected);
+}
+
+void tst_AssistiveWrites::readsAsQtDoes_data()
+{
+    QTest::addColumn<int>("cell"); // 0 for the panel
+    QTest::addColumn<bool>("done");
+
+    QTest::newRow("open cell") << 10 << false;
+    QTest::newRow("done cell") << 10 << true;
+    QTest::newRow("waiting cell") << 9 << false;
+    QTest::newRow("factor cell") << 3 << false;
+    QTest::newRow("panel") << 0 << false;
+}
+
+// Beside a control of the board, a plain Qt widget of the same kind in the
+// same state, answered by Qt's own interface: a screen reader reads both alike.
+void tst_AssistiveWrites::readsAsQtDoes()
+{
+    QFETCH(int, cell);
+    QFETCH(bool, done);
+
+    Board board("344", "213");
+    board.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
+    if (done)
+        board.Type(10, u"2"_s);
+
+    QWidget *ours = nullptr;
+    QWidget *twin = nullptr;
+    QAccessibleInterface *qt = nullptr;
+    if (cell == 0) {
+        Memo *memo = board.form->Memo1;
+        m_plainText->setParent(board.form.get());
+        m_plainText->setFont(memo->font());
+        m_plainText->setGeometry(memo->geometry().translated(0, 400));
+        m_plainText->setReadOnly(memo->isReadOnly());
+        m_plainText->setLineWrapMode(memo->lineWrapMode());
+        m_plainText->setPlainText(memo->toPlainText());
+        QTextCursor caret = m_plainText->textCursor();
+        caret.setPosition(memo->textCursor().position());
+        m_plainText->setTextCursor(caret);
+        m_plainText->setAccessibleName(memo->accessibleName());
+        m_plainText->setAccessibleDescription(memo->accessibleDescription());
+        ours = memo;
+        twin = m_plainText.get();
+        qt = m_qtText;
+    } else {
+        QLineEdit *edit = board.Cell(cell);
+        m_plainLine->setParent(board.form.get());
+        m_plainLine->setFont(edit->font());
+        m_plainLine->setGeometry(edit->geometry().translated(0, 400));
+        m_plainLine->setReadOnly(edit->isReadOnly());
+        m_plainLine->setEnabled(edit->isEnabled());
+        m_plainLine->setText(edit->text());
+        m_plainLine->setCursorPosition(edit->cursorPosition());
+        m_plainLine->setAccessibleName(edit->accessibleName());
+        m_plainLine->setAccessibleDescription(edit->accessibleDescription());
+        ours = edit;
+        twin = m_plainLine.get();
+        qt = m_qtLine;
+    }
+    const auto release = qScopeGuard([&] { twin->setParent(nullptr); });
+    twin->show();
+    QAccessibleInterface *guarded = QAccessible::queryAccessibleInterface(ours);
+    QVERIFY(guarded != qt);
+
+    QCOMPARE(guarded->role(), qt->role());
+    for (QAccessible::Text kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+        QCOMPARE(guarded->text(kind), qt->text(kind));
+    const QAccessible::State a = guarded->state();
+    const QAccessible::State b = qt->state();
+    QCOMPARE(a.disabled, b.disabled);
+    QCOMPARE(a.focusable, b.focusable);
+    QCOMPARE(a.editable, b.editable);
+    QCOMPARE(a.readOnly, b.readOnly);
+    QCOMPARE(a.multiLine, b.multiLine);
+    QCOMPARE(a.selectableText, b.selectableText);
+    QCOMPARE(a.invisible, b.invisible);
+    QCOMPARE(guarded->rect().size(), qt->rect().size());
+
+    QAccessibleTextInterface *ourText = guarded->textInterface();
+    QAccessibleTextInterface *qtText = qt->textInterface();
+    QVERIFY(ourText && qtText && guarded->editableTextInterface());
+    const int count = qtText->characterCount();
+    QCOMPARE(ourText->characterCount(), count);
+    QCOMPARE(ourText->text(0, count), qtText->text(0, count));
+    QCOMPARE(ourText->cursorPosition(), qtText->cursorPosition());
+    QCOMPARE(ourText->selectionCount(), qtText->selectionCount());
+    for (int offset = 0; offset <= count; ++offset) {
+        // Qt's own answer never comes for the word or sentence at the end.
+        for (QAccessible::TextBoundaryType boundary : {QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
+            if (offset == count && count > 0) {
+                int start = -1, end = -1;
+                QCOMPARE(ourText->textAtOffset(offset, boundary, &start, &end), QString());
+                QCOMPARE(start, count);
+                QCOMPARE(end, count);
+            }
+        }
+        for (QAccessible::TextBoundaryType boundary :
+             {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary}) {
+            if (offset == count && boundary == QAccessible::WordBoundary)
+                continue;
+            int ourStart = -1, ourEnd = -1, qtStart = -1, qtEnd = -1;
+            const QString at = ourText->textAtOffset(offset, boundary, &ourStart, &ourEnd);
+            QCOMPARE(at, qtText->textAtOffset(offset, boundary, &qtStart, &qtEnd));
+            QCOMPARE(ourStart, qtStart);
+            QCOMPARE(ourEnd, qtEnd);
+        }
+        // Each character's box: the size Qt gives it, where the control draws
+        // it (Qt's own box of a line edit's character starts at the widget's
+        // top edge and ignores its frame). The panel's last lines lie below
+        // its visible part, as their text does.
+        if (offset == count)
+            continue; // no character there
+        const QRect ourBox = ourText->characterRect(offset);
+        const QRect qtBox = qtText->characterRect(offset);
+        QCOMPARE(ourBox.size(), qtBox.size());
+        if (!ourBox.isNull()) {
+            const QRect control(ours->mapToGlobal(QPoint()), ours->size());
+            const bool placed = cell == 0 ? control.left() <= ourBox.left() && ourBox.right() <= control.right()
+                                                && control.top() <= ourBox.top()
+                                          : control.contains(ourBox);
+            QVERIFY2(placed, qPrintable(u"character %1 outside its control"_s.arg(offset)));
+        }
+    }
+}
+
+QTEST_MAIN(tst_AssistiveWrites)
+#include "tst_assistivewrites.moc"
