@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTextEdit>
 #include <QTextCursor>
 
 #include <memory>
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void writes();
     void readsAsQtDoes_data();
     void readsAsQtDoes();
+    void everyTextBox_data();
+    void everyTextBox();
 
 private:
     // Qt's own interfaces, made before the first window installs the guard.
@@ -321,6 +324,61 @@ void tst_AssistiveWrites::readsAsQtDoes()
             QVERIFY2(placed, qPrintable(u"character %1 outside its control"_s.arg(offset)));
         }
     }
+}
+
+void tst_AssistiveWrites::everyTextBox_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("written");
+
+    for (const char *kind : {"QLineEdit", "QPlainTextEdit", "QTextEdit"}) {
+        const QString name = QString::fromLatin1(kind);
+        QTest::addRow("%s editable", kind) << name << false << true << true;
+        QTest::addRow("%s read-only", kind) << name << true << true << false;
+        QTest::addRow("%s disabled", kind) << name << false << false << false;
+    }
+}
+
+// Any text box of the program, once a window exists, takes writes only where
+// it would take typing.
+void tst_AssistiveWrites::everyTextBox()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, enabled);
+    QFETCH(bool, written);
+
+    const Board board("344", "213"); // the window installs the guard
+    std::unique_ptr<QWidget> box;
+    const auto content = [&box]() -> QString {
+        if (auto *line = qobject_cast<QLineEdit *>(box.get()))
+            return line->text();
+        if (auto *plain = qobject_cast<QPlainTextEdit *>(box.get()))
+            return plain->toPlainText();
+        return static_cast<QTextEdit *>(box.get())->toPlainText();
+    };
+    if (kind == u"QLineEdit"_s) {
+        auto *line = new QLineEdit(u"7"_s);
+        line->setReadOnly(readOnly);
+        box.reset(line);
+    } else if (kind == u"QPlainTextEdit"_s) {
+        auto *plain = new QPlainTextEdit(u"7"_s);
+        plain->setReadOnly(readOnly);
+        box.reset(plain);
+    } else {
+        auto *rich = new QTextEdit();
+        rich->setPlainText(u"7"_s);
+        rich->setReadOnly(readOnly);
+        box.reset(rich);
+    }
+    box->setEnabled(enabled);
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box.get());
+    Write(iface, Operation::Insert, u"1"_s);
+    Write(iface, Operation::Replace, content() + u"2"_s);
+    QCOMPARE(content(), written ? u"172"_s : u"7"_s);
 }
 
 QTEST_MAIN(tst_AssistiveWrites)

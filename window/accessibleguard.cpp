@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
@@ -198,12 +199,14 @@ private:
     QLineEdit *Edit() const { return static_cast<QLineEdit *>(object()); }
 };
 
-// A multi-line plain text box, such as the message panel.
-class GuardedPlainTextEdit final : public QAccessibleWidget,
-                                   public QAccessibleTextInterface,
-                                   public QAccessibleEditableTextInterface {
+// A multi-line text box over a text document, such as the message panel:
+// QPlainTextEdit or QTextEdit, which offer the same calls.
+template<typename TextEdit>
+class GuardedTextEdit final : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
 public:
-    explicit GuardedPlainTextEdit(QPlainTextEdit *edit)
+    explicit GuardedTextEdit(TextEdit *edit)
         : QAccessibleWidget(edit, QAccessible::EditableText)
     {
     }
@@ -352,7 +355,7 @@ public:
     }
 
 private:
-    QPlainTextEdit *Edit() const { return static_cast<QPlainTextEdit *>(object()); }
+    TextEdit *Edit() const { return static_cast<TextEdit *>(object()); }
     int Clamped(int position) const { return std::clamp(position, 0, characterCount()); }
     std::pair<int, int> Bounds(int offset, QAccessible::TextBoundaryType boundary) const
     {
@@ -375,8 +378,10 @@ private:
     }
 };
 
-// Asked for every class of an object, most derived first; answers for the two
-// Qt classes whatever the program derives from them.
+// Asked for every class of an object, most derived first, before Qt's own
+// factory is asked for that class; answers for Qt's text boxes and whatever
+// the program derives from them. (Qt answers for a QTextBrowser by that name,
+// before this is asked for QTextEdit.)
 QAccessibleInterface *GuardedInterface(const QString &className, QObject *object)
 {
     if (className == QLatin1StringView("QLineEdit")) {
@@ -384,7 +389,10 @@ QAccessibleInterface *GuardedInterface(const QString &className, QObject *object
             return new GuardedLineEdit(edit);
     } else if (className == QLatin1StringView("QPlainTextEdit")) {
         if (auto *edit = qobject_cast<QPlainTextEdit *>(object))
-            return new GuardedPlainTextEdit(edit);
+            return new GuardedTextEdit<QPlainTextEdit>(edit);
+    } else if (className == QLatin1StringView("QTextEdit")) {
+        if (auto *edit = qobject_cast<QTextEdit *>(object))
+            return new GuardedTextEdit<QTextEdit>(edit);
     }
     return nullptr;
 }

@@ -6,7 +6,7 @@
 // set the contents, insert, delete). Qt's own accessible line edit and text
 // edit write whatever they are asked, even into a disabled or read-only
 // control, where a keyboard or a mouse cannot. Installed before the window
-// is built, this makes every line edit and plain text edit of the program
+// is built, this makes every line edit and text edit of the program
 // answer with an accessible interface of its own that reads as Qt's does but
 // refuses writes to a control that is disabled or read-only. Writes to an
 // enabled, editable control set its text as typing would, so its change
