@@ -189,6 +189,19 @@ class AssistiveWrites(unittest.TestCase):
             with self.subTest(control=control, operation=operation, written=written):
                 self.check(control, operation, written, outcome)
 
+    def test_word_at_the_end_of_a_cell(self):
+        """A screen reader asks for the word or sentence at the caret behind a
+        cell's digit; the program answers (Qt's own interface never did, and
+        the program froze)."""
+        board = self.start()
+        p = self.pyatspi
+        for boundary in (p.TEXT_BOUNDARY_WORD_START, p.TEXT_BOUNDARY_WORD_END, p.TEXT_BOUNDARY_SENTENCE_START):
+            with self.subTest(boundary=boundary):
+                cell = board.cells[3]
+                end = len(Board.content(cell))
+                self.assertEqual(cell.queryText().getTextAtOffset(end, boundary)[0], "")
+                self.assertEqual(cell.queryText().getTextAtOffset(0, boundary)[0], Board.content(cell))
+
     def check(self, control, operation, written, outcome):
         board = self.start()
         key = board.answer_key()
