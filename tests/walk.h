@@ -269,21 +269,29 @@ inline QString CarryMessage(int carry)
 // with its own wording for step 0.
 inline std::array<QString, 3> Instruction(int step, bool followOnStart = false)
 {
-    // Looked up once: the walk asks for these after every event.
-    static const QString write = texts::Text("step.multiply.line2");
-    static const std::array<QString, 3> followOn = {texts::Text("step.follow_on.line0"),
-                                                    texts::Text("step.follow_on.line1"), write};
-    static const std::array<QString, 3> copyDown = {QString(), texts::Text("step.copy_carry.line1"),
-                                                    texts::Text("step.copy_carry.line2")};
+    const QString write = texts::Text("step.multiply.line2");
     if (followOnStart)
-        return followOn;
+        return {texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1"), write};
     const Place place = PlaceOfStep(step);
     if (place.Row == kResultRow)
         return {texts::Text("step.add.line0"), QString(), texts::Text("step.add.line2", {{"column", place.Order}})};
     if (place.Order == 3)
-        return copyDown;
+        return {QString(), texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2")};
     return {texts::Text("step.multiply.line0", {{"multiplier", place.Row}}),
             texts::Text("step.multiply.line1", {{"order", place.Order}}), write};
+}
+
+// The same, worked out once: the walk asks for it after every event.
+inline const std::array<QString, 3> &InstructionOf(int step, bool followOnStart = false)
+{
+    static const auto table = [] {
+        std::array<std::array<QString, 3>, kSteps + 1> lines;
+        for (int s = 0; s < kSteps; ++s)
+            lines[s] = Instruction(s);
+        lines[kSteps] = Instruction(0, true);
+        return lines;
+    }();
+    return table[followOnStart ? kSteps : step];
 }
 
 struct InkChange {
@@ -618,10 +626,10 @@ public:
         }
         if (board.lines.size() < 5)
             return problems;
-        const auto instruction = Instruction(step);
+        const auto &instruction = InstructionOf(step);
         const bool asTable = board.lines[0] == instruction[0] && board.lines[1] == instruction[1]
             && board.lines[2] == instruction[2];
-        const auto followOn = Instruction(0, true);
+        const auto &followOn = InstructionOf(0, true);
         const bool asFollowOn = step == 0 && board.lines[0] == followOn[0] && board.lines[1] == followOn[1]
             && board.lines[2] == followOn[2];
         if (!asTable && !asFollowOn)
@@ -696,7 +704,7 @@ private:
             board.ink[change.Cell] = change.Red ? Red() : Black();
         board.enabled[cell] = false;
         board.enabled[CellOfStep(step + 1)] = true;
-        const auto instruction = Instruction(step + 1);
+        const auto &instruction = InstructionOf(step + 1);
         for (int line = 0; line < 3; ++line)
             board.lines[line] = instruction[line];
         board.lines[3].clear();
@@ -765,7 +773,7 @@ private:
                 board.focus = kNoControl;
             board.enabled[cell] = cell == CellOfStep(0);
         }
-        const auto instruction = Instruction(0, start == Start::FollowOn);
+        const auto &instruction = InstructionOf(0, start == Start::FollowOn);
         for (int line = 0; line < 3; ++line)
             board.lines[line] = instruction[line];
         board.lines[3].clear();
