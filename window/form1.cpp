@@ -222,6 +222,9 @@ bool TForm1::event(QEvent *event)
     const bool result = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
+    // Sent once the platform window is shown: on Wayland the window draws its
+    // own title bar, whose margins are known from then on.
+    case QEvent::ShowToParent:
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
