@@ -1,12 +1,72 @@
 // SPDX-License-Identifier: MIT
 // Where the main window opens and how large its client area is, for given
 // frame margins and screens: the figures of each row are worked out by hand
-// for the layout's outer size of 782 x 440 and its place at 192, 114.
+// for the layout's outer size of 782 x 440 and its place at 192, 114. The
+// last table shows the real window on the screens of Qt's offscreen
+// platform, which puts a frame of 2 screen pixels on every side of a window.
 
+#include "window/form1.h"
 #include "window/layout.h"
 #include "window/placement.h"
 
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+// How the test runs itself to show the window on the screens of a row: the
+// platform is chosen once for a whole process.
+constexpr const char *kShowWindow = "--show-window";
+
+struct Screen {
+    int X, Y, Width, Height;
+};
+
+// The first screen is the primary one.
+using Screens = QList<Screen>;
+
+QJsonObject OffscreenConfiguration(const Screens &screens)
+{
+    QJsonArray list;
+    for (const Screen &screen : screens) {
+        list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("screen%1").arg(list.size())},
+                                {QStringLiteral("x"), screen.X},
+                                {QStringLiteral("y"), screen.Y},
+                                {QStringLiteral("width"), screen.Width},
+                                {QStringLiteral("height"), screen.Height},
+                                {QStringLiteral("logicalDpi"), 96},
+                                {QStringLiteral("logicalBaseDpi"), 96}});
+    }
+    return {{QStringLiteral("screens"), list}, {QStringLiteral("windowFrameMargins"), true}};
+}
+
+// The child's side: shows the window and reports its frame and client
+// geometry, once it has fitted its frame.
+int ShowWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 2;
+    QTest::qWait(0); // events the fitting posted
+    QTextStream out(stdout);
+    for (const QRect &box : {form.frameGeometry(), form.geometry()})
+        out << box.x() << ' ' << box.y() << ' ' << box.width() << ' ' << box.height() << '\n';
+    return 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Screens)
 
 class tst_Placement : public QObject {
     Q_OBJECT
@@ -17,6 +77,8 @@ private Q_SLOTS:
     void clientSize();
     void outerPlace_data();
     void outerPlace();
+    void window_data();
+    void window();
 };
 
 void tst_Placement::initTestCase()
@@ -103,5 +165,74 @@ void tst_Placement::outerPlace()
     QCOMPARE(Placement::OuterPlace(Layout::kOuterPlace, Layout::kOuterSize, available), place);
 }
 
-QTEST_APPLESS_MAIN(tst_Placement)
+void tst_Placement::window_data()
+{
+    QTest::addColumn<Screens>("screens"); // in pixels of the screen
+    QTest::addColumn<QByteArray>("scale"); // QT_SCALE_FACTOR, if any
+    QTest::addColumn<QRect>("frame");      // the whole window as placed, at 96 dpi
+    QTest::addColumn<QRect>("client");     // inside a frame of 2 screen pixels
+
+    QTest::newRow("1280x1024") << Screens{{0, 0, 1280, 1024}} << QByteArray() << QRect(192, 114, 782, 440)
+                               << QRect(194, 116, 778, 436);
+    QTest::newRow("800x600") << Screens{{0, 0, 800, 600}} << QByteArray() << QRect(18, 114, 782, 440)
+                             << QRect(20, 116, 778, 436);
+    QTest::newRow("640x400") << Screens{{0, 0, 640, 400}} << QByteArray() << QRect(0, 0, 782, 440)
+                             << QRect(2, 2, 778, 436);
+    QTest::newRow("1920x1080 at scale 2") << Screens{{0, 0, 1920, 1080}} << QByteArray("2")
+                                          << QRect(178, 100, 782, 440) << QRect(179, 101, 780, 438);
+    // Two screens: the window goes on the one that holds 192,114, or on the
+    // primary one (the first) when none does.
+    QTest::newRow("800x600 at the origin beside a primary 1280x1024")
+        << Screens{{800, 0, 1280, 1024}, {0, 0, 800, 600}} << QByteArray() << QRect(18, 114, 782, 440)
+        << QRect(20, 116, 778, 436);
+    QTest::newRow("primary 1280x1024 at 1920,0, nothing at 192,114")
+        << Screens{{1920, 0, 1280, 1024}, {0, 200, 800, 600}} << QByteArray() << QRect(1920, 114, 782, 440)
+        << QRect(1922, 116, 778, 436);
+}
+
+void tst_Placement::window()
+{
+    QFETCH(Screens, screens);
+    QFETCH(QByteArray, scale);
+    QFETCH(QRect, frame);
+    QFETCH(QRect, client);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile configuration(folder.filePath(QStringLiteral("screens.json")));
+    QVERIFY(configuration.open(QIODevice::WriteOnly));
+    configuration.write(QJsonDocument(OffscreenConfiguration(screens)).toJson());
+    configuration.close();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + configuration.fileName());
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    if (!scale.isEmpty())
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kShowWindow)});
+    QVERIFY2(child.waitForFinished(60000), "the window did not show");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    auto box = [](const QString &line) {
+        const QStringList values = line.split(u' ');
+        return QRect(values.value(0).toInt(), values.value(1).toInt(), values.value(2).toInt(), values.value(3).toInt());
+    };
+    QCOMPARE(box(lines.at(0)), frame);
+    QCOMPARE(box(lines.at(1)), client);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], kShowWindow) == 0)
+        return ShowWindow(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_Placement test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_placement.moc"

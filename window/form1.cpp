@@ -253,16 +253,16 @@ void TForm1::FitFrame()
 
 // The layout's place when the whole window fits there in the screen's
 // available area, else the nearest place where it does: on the screen that
-// holds the layout's place, or on the window's own when none does. A Wayland
-// compositor places its windows itself and ignores a requested place, so none
-// is asked for there.
+// holds the layout's place, or on the primary screen when none does. A
+// Wayland compositor places its windows itself and ignores a requested
+// place, so none is asked for there.
 void TForm1::PlaceOnScreen()
 {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     const QScreen *target = QGuiApplication::screenAt(Layout::kOuterPlace);
     if (!target)
-        target = screen();
+        target = QGuiApplication::primaryScreen();
     move(Placement::OuterPlace(Layout::kOuterPlace, Layout::kOuterSize, target->availableGeometry()));
 }
 
