@@ -49,5 +49,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/nasobenie/nasobenie")
 # time, so no link reveals them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+# On a Wayland desktop the program then runs natively rather than through
+# XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

@@ -4,14 +4,17 @@
 #include "accessibleguard.h"
 #include "layout.h"
 #include "memo.h"
+#include "placement.h"
 #include "radiogroup.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 #include <QWindow>
 
 namespace {
@@ -152,8 +155,10 @@ void TForm1::BuildLayout()
     for (int size : kIconSizes)
         icon.addFile(QStringLiteral(":/resources/icons/icon-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
+    // Until the window manager has put its frame around the window, the
+    // client area stands for the whole window.
     resize(Layout::kOuterSize);
-    move(Layout::kOuterPlace);
+    PlaceOnScreen();
 
     // Created in tab order, so that Qt's focus chain is the layout's.
     QStringList items;
@@ -220,6 +225,9 @@ bool TForm1::event(QEvent *event)
     const bool result = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
+    // Sent once the platform window is shown: on Wayland the window draws its
+    // own title bar, whose margins are known from then on.
+    case QEvent::ShowToParent:
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowActivate:
@@ -242,9 +250,23 @@ void TForm1::FitFrame()
     if (frame.isNull())
         return;
     m_frameFitted = true;
-    resize(Layout::kOuterSize.width() - frame.left() - frame.right(),
-           Layout::kOuterSize.height() - frame.top() - frame.bottom());
-    move(Layout::kOuterPlace);
+    resize(Placement::ClientSize(Layout::kOuterSize, frame));
+    PlaceOnScreen();
+}
+
+// The layout's place when the whole window fits there in the screen's
+// available area, else the nearest place where it does: on the screen that
+// holds the layout's place, or on the primary screen when none does. A
+// Wayland compositor places its windows itself and ignores a requested
+// place, so none is asked for there.
+void TForm1::PlaceOnScreen()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    const QScreen *target = QGuiApplication::screenAt(Layout::kOuterPlace);
+    if (!target)
+        target = QGuiApplication::primaryScreen();
+    move(Placement::OuterPlace(Layout::kOuterPlace, Layout::kOuterSize, target->availableGeometry()));
 }
 
 void TForm1::FormCreate(QObject *)

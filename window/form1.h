@@ -70,6 +70,7 @@ private:
     void BuildLayout();
     void BindEvents();
     void FitFrame();
+    void PlaceOnScreen();
 
     std::unique_ptr<RandomSource> m_random;
     std::array<QLineEdit *, kCellCount + 1> m_cells{};

@@ -117,6 +117,8 @@ class DebianPackage(unittest.TestCase):
         names = {alternative.split()[0] for item in depends.split(",") for alternative in item.split("|")}
         self.assertLessEqual(EXPECTED_DEPENDS, names, f"Depends: {depends}")
         self.assertEqual(run("dpkg-deb", "--field", self.package, "Package").strip(), "nasobenie")
+        # Native on a Wayland desktop, not through XWayland.
+        self.assertIn("qt6-wayland", run("dpkg-deb", "--field", self.package, "Recommends"))
 
 
 if __name__ == "__main__":

@@ -106,8 +106,9 @@ class _X11:
 class Desktop:
     """Xvfb, D-Bus with the accessibility bus, and openbox."""
 
-    def __init__(self):
-        self.session = DesktopSession(accessibility=True)
+    def __init__(self, screen="1280x1024x24", openbox_config=OPENBOX_CONFIG):
+        self.session = DesktopSession(screen=screen, accessibility=True)
+        self.openbox_config = openbox_config
 
     def open(self):
         self.session.__enter__()
@@ -117,7 +118,7 @@ class Desktop:
             # openbox runs its start-up command once it manages the screen.
             self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-e2e-")
             ready = os.path.join(self._temp.name, "openbox-ready")
-            self.session.start(["openbox", "--sm-disable", "--config-file", OPENBOX_CONFIG,
+            self.session.start(["openbox", "--sm-disable", "--config-file", self.openbox_config,
                                 "--startup", "touch " + ready], {"XDG_CONFIG_HOME": self._temp.name})
             wait_for(lambda: os.path.exists(ready), 20, "openbox")
             self.x11 = _X11(self.session.env["DISPLAY"])

@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+// Where the main window opens and how large its client area is, for given
+// frame margins and screens: the figures of each row are worked out by hand
+// for the layout's outer size of 782 x 440 and its place at 192, 114. The
+// last table shows the real window on the screens of Qt's offscreen
+// platform, which puts a frame of 2 screen pixels on every side of a window.
+
+#include "window/form1.h"
+#include "window/layout.h"
+#include "window/placement.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+// How the test runs itself to show the window on the screens of a row: the
+// platform is chosen once for a whole process.
+constexpr const char *kShowWindow = "--show-window";
+
+struct Screen {
+    int X, Y, Width, Height;
+};
+
+// The first screen is the primary one.
+using Screens = QList<Screen>;
+
+QJsonObject OffscreenConfiguration(const Screens &screens)
+{
+    QJsonArray list;
+    for (const Screen &screen : screens) {
+        list.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("screen%1").arg(list.size())},
+                                {QStringLiteral("x"), screen.X},
+                                {QStringLiteral("y"), screen.Y},
+                                {QStringLiteral("width"), screen.Width},
+                                {QStringLiteral("height"), screen.Height},
+                                {QStringLiteral("logicalDpi"), 96},
+                                {QStringLiteral("logicalBaseDpi"), 96}});
+    }
+    return {{QStringLiteral("screens"), list}, {QStringLiteral("windowFrameMargins"), true}};
+}
+
+// The child's side: shows the window and reports its frame and client
+// geometry, once it has fitted its frame.
+int ShowWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return 2;
+    QTest::qWait(0); // events the fitting posted
+    QTextStream out(stdout);
+    for (const QRect &box : {form.frameGeometry(), form.geometry()})
+        out << box.x() << ' ' << box.y() << ' ' << box.width() << ' ' << box.height() << '\n';
+    return 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Screens)
+
+class tst_Placement : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void clientSize_data();
+    void clientSize();
+    void outerPlace_data();
+    void outerPlace();
+    void window_data();
+    void window();
+};
+
+void tst_Placement::initTestCase()
+{
+    // The rows below are worked out for these two.
+    QCOMPARE(Layout::kOuterSize, QSize(782, 440));
+    QCOMPARE(Layout::kOuterPlace, QPoint(192, 114));
+}
+
+void tst_Placement::clientSize_data()
+{
+    QTest::addColumn<QMargins>("frame"); // left, top, right, bottom
+    QTest::addColumn<QSize>("client");
+
+    // Every margin differs from the others, so that a calculation that skips
+    // or swaps one of them gives another size.
+    QTest::newRow("no frame (a bare X server)") << QMargins(0, 0, 0, 0) << QSize(782, 440);
+    QTest::newRow("title bar only") << QMargins(0, 24, 0, 0) << QSize(782, 416);
+    QTest::newRow("thin border, title bar, bottom handle") << QMargins(1, 22, 2, 5) << QSize(779, 413);
+    QTest::newRow("thick border") << QMargins(4, 30, 6, 8) << QSize(772, 402);
+    QTest::newRow("client-side decoration") << QMargins(3, 31, 5, 7) << QSize(774, 402);
+    QTest::newRow("left and right only") << QMargins(9, 0, 11, 0) << QSize(762, 440);
+}
+
+void tst_Placement::clientSize()
+{
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, client);
+    const QSize got = Placement::ClientSize(Layout::kOuterSize, frame);
+    QCOMPARE(got, client);
+    // The frame put back around it makes the outer size again.
+    QCOMPARE(got.grownBy(frame), QSize(782, 440));
+}
+
+void tst_Placement::outerPlace_data()
+{
+    QTest::addColumn<QRect>("available"); // the screen less its panels
+    QTest::addColumn<QPoint>("place");    // top-left corner of the outer frame
+
+    // Room for 192 + 782 = 974 columns and 114 + 440 = 554 rows from the
+    // origin: the window stays where the layout puts it.
+    QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << QPoint(192, 114);
+    QTest::newRow("1280x1024, task bar of 40 at the bottom") << QRect(0, 0, 1280, 984) << QPoint(192, 114);
+    QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << QPoint(192, 114);
+    QTest::newRow("exactly 974x554") << QRect(0, 0, 974, 554) << QPoint(192, 114);
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(192, 114);
+
+    // Too little room to the right or below: moved left or up just enough.
+    QTest::newRow("one short of 974x554") << QRect(0, 0, 973, 553) << QPoint(191, 113);
+    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QPoint(18, 114);
+    QTest::newRow("1024x600, task bar of 48 at the bottom") << QRect(0, 0, 1024, 552) << QPoint(192, 112);
+    QTest::newRow("800x600, task bar of 100 at the bottom") << QRect(0, 0, 800, 500) << QPoint(18, 60);
+    QTest::newRow("800x600, panels of 28 at the top and 40 at the bottom")
+        << QRect(0, 28, 800, 532) << QPoint(18, 114);
+    QTest::newRow("1920x1080 at scale 2 (960x540)") << QRect(0, 0, 960, 540) << QPoint(178, 100);
+    QTest::newRow("1366x768 at scale 1.5 (911x512)") << QRect(0, 0, 911, 512) << QPoint(129, 72);
+
+    // Panels in the way on the left or at the top: moved right or down.
+    QTest::newRow("1280x1024, dock of 240 on the left") << QRect(240, 0, 1040, 1024) << QPoint(240, 114);
+    QTest::newRow("1280x1024, panel of 120 at the top") << QRect(0, 120, 1280, 904) << QPoint(192, 120);
+
+    // Larger than the room: the top-left corner stays in it, so the title
+    // bar can be reached; on the axis where it fits, it fits.
+    QTest::newRow("640x400") << QRect(0, 0, 640, 400) << QPoint(0, 0);
+    QTest::newRow("640x480: too narrow") << QRect(0, 0, 640, 480) << QPoint(0, 40);
+    QTest::newRow("640x480, panel of 24 at the top: too narrow") << QRect(0, 24, 640, 456) << QPoint(0, 40);
+    QTest::newRow("800x600, dock of 200 on the left: too narrow") << QRect(200, 0, 600, 600) << QPoint(200, 114);
+    QTest::newRow("1024x400: too low") << QRect(0, 0, 1024, 400) << QPoint(192, 0);
+
+    // A screen whose top-left corner is not the origin (a second monitor).
+    QTest::newRow("1024x768 right of a 1280 screen") << QRect(1280, 0, 1024, 768) << QPoint(1280, 114);
+    QTest::newRow("1280x1024 left of the origin") << QRect(-1280, 0, 1280, 1024) << QPoint(-782, 114);
+    QTest::newRow("1280x1024 above the origin") << QRect(0, -1024, 1280, 1024) << QPoint(192, -440);
+    QTest::newRow("1920x1080 below a 1080 screen, panel of 30 on top")
+        << QRect(0, 1110, 1920, 1050) << QPoint(192, 1110);
+    QTest::newRow("700x500 at 100,50: too narrow") << QRect(100, 50, 700, 500) << QPoint(100, 110);
+    QTest::newRow("640x400 at 1280,200: too small") << QRect(1280, 200, 640, 400) << QPoint(1280, 200);
+}
+
+void tst_Placement::outerPlace()
+{
+    QFETCH(QRect, available);
+    QFETCH(QPoint, place);
+    QCOMPARE(Placement::OuterPlace(Layout::kOuterPlace, Layout::kOuterSize, available), place);
+}
+
+void tst_Placement::window_data()
+{
+    QTest::addColumn<Screens>("screens"); // in pixels of the screen
+    QTest::addColumn<QByteArray>("scale"); // QT_SCALE_FACTOR, if any
+    QTest::addColumn<QRect>("frame");      // the whole window as placed, at 96 dpi
+    QTest::addColumn<QRect>("client");     // inside a frame of 2 screen pixels
+
+    QTest::newRow("1280x1024") << Screens{{0, 0, 1280, 1024}} << QByteArray() << QRect(192, 114, 782, 440)
+                               << QRect(194, 116, 778, 436);
+    QTest::newRow("800x600") << Screens{{0, 0, 800, 600}} << QByteArray() << QRect(18, 114, 782, 440)
+                             << QRect(20, 116, 778, 436);
+    QTest::newRow("640x400") << Screens{{0, 0, 640, 400}} << QByteArray() << QRect(0, 0, 782, 440)
+                             << QRect(2, 2, 778, 436);
+    QTest::newRow("1920x1080 at scale 2") << Screens{{0, 0, 1920, 1080}} << QByteArray("2")
+                                          << QRect(178, 100, 782, 440) << QRect(179, 101, 780, 438);
+    // Two screens: the window goes on the one that holds 192,114, or on the
+    // primary one (the first) when none does.
+    QTest::newRow("800x600 at the origin beside a primary 1280x1024")
+        << Screens{{800, 0, 1280, 1024}, {0, 0, 800, 600}} << QByteArray() << QRect(18, 114, 782, 440)
+        << QRect(20, 116, 778, 436);
+    QTest::newRow("primary 1280x1024 at 1920,0, nothing at 192,114")
+        << Screens{{1920, 0, 1280, 1024}, {0, 200, 800, 600}} << QByteArray() << QRect(1920, 114, 782, 440)
+        << QRect(1922, 116, 778, 436);
+}
+
+void tst_Placement::window()
+{
+    QFETCH(Screens, screens);
+    QFETCH(QByteArray, scale);
+    QFETCH(QRect, frame);
+    QFETCH(QRect, client);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile configuration(folder.filePath(QStringLiteral("screens.json")));
+    QVERIFY(configuration.open(QIODevice::WriteOnly));
+    configuration.write(QJsonDocument(OffscreenConfiguration(screens)).toJson());
+    configuration.close();
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                       QStringLiteral("offscreen:configfile=") + configuration.fileName());
+    environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
+    if (!scale.isEmpty())
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kShowWindow)});
+    QVERIFY2(child.waitForFinished(60000), "the window did not show");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    auto box = [](const QString &line) {
+        const QStringList values = line.split(u' ');
+        return QRect(values.value(0).toInt(), values.value(1).toInt(), values.value(2).toInt(), values.value(3).toInt());
+    };
+    QCOMPARE(box(lines.at(0)), frame);
+    QCOMPARE(box(lines.at(1)), client);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], kShowWindow) == 0)
+        return ShowWindow(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_Placement test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_placement.moc"
