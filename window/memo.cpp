@@ -67,6 +67,16 @@ Memo::Memo(int lineCount, QWidget *parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every way of scrolling (keys, a drag past the edge, the caret kept in
+    // view) goes through the hidden vertical scroll bar; with no room to move
+    // it, the first line stays the first line shown. The box resets the range
+    // whenever its text is laid out anew.
+    QScrollBar *bar = verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [bar](int, int maximum) {
+        if (maximum != 0)
+            bar->setRange(0, 0);
+    });
+    bar->setRange(0, 0);
 }
 
 void Memo::ReplaceLine(int line, const QString &text)
@@ -92,18 +102,6 @@ QString Memo::Line(int line) const
 int Memo::LineCount() const
 {
     return document()->blockCount();
-}
-
-// Every way of scrolling (keys, a drag past the edge, the caret kept in
-// view) goes through the hidden scroll bar and ends here: the scroll bar is
-// put back at the top, so the first line stays the first line shown.
-void Memo::scrollContentsBy(int dx, int dy)
-{
-    if (verticalScrollBar()->value() != 0) {
-        verticalScrollBar()->setValue(0); // comes back here at the top
-        return;
-    }
-    QPlainTextEdit::scrollContentsBy(dx, dy);
 }
 
 // Neither scrolls nor, with Ctrl, zooms the text.

@@ -82,9 +82,15 @@ int Speech::OpenCell() const
     return 0;
 }
 
+// The instruction's lines make one sentence (or two, each with its full stop).
 QString Speech::Instruction() const
 {
-    return Spoken({m_memo->Line(InstructionLine0), m_memo->Line(InstructionLine1), m_memo->Line(InstructionLine2)});
+    QStringList lines;
+    for (int line : {InstructionLine0, InstructionLine1, InstructionLine2}) {
+        if (const QString text = m_memo->Line(line); !text.isEmpty())
+            lines << text;
+    }
+    return lines.join(u' ');
 }
 
 void Speech::Update(Occasion occasion)
