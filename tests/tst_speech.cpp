@@ -80,14 +80,12 @@ void tst_Speech::texts_data()
     const QString takes = TestText("speech.cellTakes.row0");
     const QString cell10 = TestText("speech.cell.10");
     const QString cell9 = TestText("speech.cell.9");
-    const QString base5 = TestText("speech.baseItem", {{"base", u"5"_s}}) + u'.';
     const QString base6 = TestText("speech.baseItem", {{"base", u"6"_s}}) + u'.';
     const QString plain5 = TestText("speech.baseItem", {{"base", u"5"_s}});
 
     // 344 x 213 in base 5: Edit10 takes 2 (3.4 = 22), Edit9 takes 4 (3.4 + 2 = 24).
     QTest::newRow("start-up") << u"344"_s << u"213"_s << Action([](Board &) {}) << 10
-                              << Joined({fresh, start, OpenCell(cell10)}) << takes << 3
-                              << Joined({base5, fresh, start, OpenCell(cell10)});
+                              << Joined({fresh, start, OpenCell(cell10)}) << takes << 3 << plain5;
     QTest::newRow("base change") << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(4, "344", "213"); })
                                  << 10 << Joined({fresh, start, OpenCell(cell10)}) << takes << 4
                                  << Joined({base6, fresh, start, OpenCell(cell10)});

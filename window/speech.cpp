@@ -115,12 +115,17 @@ void Speech::Update(Occasion occasion)
     Describe(open, message.isEmpty() ? m_cellDescriptions[m_openCell]
                                      : Spoken({message, m_cellDescriptions[m_openCell]}));
 
-    // The selected base item tells of a new exercise until the first entry.
+    // After a base change the focus is on the newly selected item: it tells
+    // of the new exercise until the next entry. At start-up the window's own
+    // description is spoken as it opens, and saying it twice would only delay
+    // the learner.
     const int item = m_group->ItemIndex();
-    if (m_announcedItem >= 0 && (m_announcedItem != item || occasion != Occasion::NewExercise))
+    const bool baseChanged = m_lastItem >= 0 && item != m_lastItem;
+    m_lastItem = item;
+    if (m_announcedItem >= 0 && (m_announcedItem != item || !baseChanged))
         Describe(m_group->Item(m_announcedItem), m_itemDescriptions[m_announcedItem]);
     m_announcedItem = -1;
-    if (occasion == Occasion::NewExercise) {
+    if (occasion == Occasion::NewExercise && baseChanged) {
         Describe(m_group->Item(item),
                  Spoken({m_itemDescriptions[item], QString::fromUtf8(kNewExercise), Instruction(), where}));
         m_announcedItem = item;

@@ -20,8 +20,8 @@ class RadioGroup;
 //   accepted, the instruction and the cell that is open now;
 // - the open cell: the message and the carry line after a wrong digit or a
 //   rejected text, before what the cell takes;
-// - the selected item of the base group, where the focus is at start-up and
-//   after a base change: the new exercise with its instruction.
+// - the selected item of the base group, where the focus is after a base
+//   change: the new exercise with its instruction.
 // The texts are derived from the panel's lines and the cells' states only;
 // the tutor knows nothing of them.
 class Speech {
@@ -61,4 +61,5 @@ private:
     int m_depth = 0;
     int m_openCell = 0;
     int m_announcedItem = -1;
+    int m_lastItem = -1;
 };
