@@ -97,6 +97,7 @@ private Q_SLOTS:
     void neverScrolls();
     void caretReadsLinesWithText_data();
     void caretReadsLinesWithText();
+    void focusPutsCaretOnText();
 
 private:
     std::unique_ptr<Board> m_board;
@@ -203,6 +204,22 @@ void tst_Panel::caretReadsLinesWithText()
     QCOMPARE(visited, lines);
     QCOMPARE(FirstLineShown(m_memo), 0);
     QVERIFY(!m_memo->textCursor().block().text().isEmpty());
+}
+
+// Line 0 is empty while a carry is copied; the panel, when it gets the
+// focus, puts its caret on the first line with text for the screen reader.
+void tst_Panel::focusPutsCaretOnText()
+{
+    m_board->form->Toolkit().SetPanelLine(0, QString());
+    m_memo->setTextCursor(QTextCursor(m_memo->document()));
+    QCOMPARE(m_memo->textCursor().blockNumber(), 0);
+    QTest::mouseClick(m_board->Cell(1), Qt::LeftButton);
+    QVERIFY(!m_memo->hasFocus());
+    QTest::keyClick(m_board->form->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(m_board->form->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(m_memo->hasFocus());
+    QCOMPARE(m_memo->textCursor().blockNumber(), 1);
+    QCOMPARE(FirstLineShown(m_memo), 0);
 }
 
 QTEST_MAIN(tst_Panel)

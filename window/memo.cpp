@@ -104,6 +104,14 @@ int Memo::LineCount() const
     return document()->blockCount();
 }
 
+// A screen reader reads the caret's line as the panel gets the focus; an
+// instruction may leave line 0 empty.
+void Memo::focusInEvent(QFocusEvent *event)
+{
+    KeepCaretOnText();
+    QPlainTextEdit::focusInEvent(event);
+}
+
 // Neither scrolls nor, with Ctrl, zooms the text.
 void Memo::wheelEvent(QWheelEvent *event)
 {

@@ -23,6 +23,7 @@ public:
     int LineCount() const;
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -34,7 +35,7 @@ private:
     QList<QTextBlock> ReadableLines() const;
     // Moves the caret for a key that moves it across lines; false for other keys.
     bool MoveCaret(QKeyEvent *event);
-    // After a click: a caret on a line without text goes to the nearest line
-    // with text, the one above first.
+    // After a click, or when the panel gets the focus: a caret on a line
+    // without text goes to the nearest line with text, the one above first.
     void KeepCaretOnText();
 };

@@ -15,6 +15,7 @@ process id.
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import time
 
@@ -86,7 +87,7 @@ class ScreenReader:
                                60, "Orca to start")
             if orca.poll() is None:
                 return
-            self.desktop.session.stop(orca)
+            self._stop(orca)
             self._processes.remove(orca)
             if time.monotonic() > deadline:
                 raise RuntimeError(f"Orca did not start (status {orca.returncode}): another Orca of this user "
@@ -119,9 +120,21 @@ class ScreenReader:
                 raise AssertionError(f"Orca did not say {phrases!r}; it said {said!r}")
             time.sleep(0.1)
 
+    def _stop(self, process):
+        """Ends one process; Orca busy speaking may take a while over
+        SIGTERM, and then gets SIGKILL."""
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.desktop.session.stop(process)
+
     def close(self):
         for process in reversed(self._processes):
-            self.desktop.session.stop(process)
+            self._stop(process)
         self._processes = []
         self._temp.cleanup()
 
