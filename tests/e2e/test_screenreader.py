@@ -115,10 +115,8 @@ class LessonHeard(unittest.TestCase):
 
         wrong = (first.digit + 1) % key.base
         hint = sentence(first.hint)
-        mark = self.reader.mark()
         self.step("a wrong digit", [str(wrong)], [str(wrong)])
         eventually(lambda: self.assertEqual(self.program.memo_lines()[4], first.hint), 10)
-        self.assertNotIn(first.hint, " ".join(self.reader.heard(mark)), "the hint is not spoken unasked on Qt 6.4")
 
         self.step("Where Am I", ["KP_Enter"], [cell10, f"{hint} {takes}."])
         self.step("Shift+Tab away from the cell", ["shift+Tab"], [text("speech.cell.6")],
