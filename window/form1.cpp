@@ -133,7 +133,9 @@ TForm1::TForm1(std::unique_ptr<RandomSource> random, QWidget *parent)
     BuildLayout();
     m_toolkit.emplace(this, m_cells, Memo1, RadioGroup1);
     m_tutor.emplace(Exercise, *m_toolkit, *m_random);
+    m_speech.emplace(this, m_cells, Memo1, RadioGroup1);
     BindEvents();
+    const Speech::Handling spoken(*m_speech, Speech::Occasion::NewExercise);
     FormCreate(this);
 }
 
@@ -212,11 +214,17 @@ void TForm1::BuildLayout()
 
 void TForm1::BindEvents()
 {
-    connect(RadioGroup1, &RadioGroup::Click, this, [this] { RadioGroup1Click(RadioGroup1); });
+    connect(RadioGroup1, &RadioGroup::Click, this, [this] {
+        const Speech::Handling spoken(*m_speech, Speech::Occasion::NewExercise);
+        RadioGroup1Click(RadioGroup1);
+    });
     for (const Binding &binding : kChangeHandlers) {
         QLineEdit *cell = m_cells[binding.Cell];
         const Handler handler = binding.Change;
-        connect(cell, &QLineEdit::textChanged, this, [this, cell, handler] { (this->*handler)(cell); });
+        connect(cell, &QLineEdit::textChanged, this, [this, cell, handler] {
+            const Speech::Handling spoken(*m_speech, Speech::Occasion::Entry);
+            (this->*handler)(cell);
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "exercise/exercise.h"
+#include "speech.h"
 #include "toolkit.h"
 #include "tutor/tutor.h"
 
@@ -77,5 +78,6 @@ private:
     // Made once the controls they work on exist.
     std::optional<WidgetToolkit> m_toolkit;
     std::optional<Tutor> m_tutor;
+    std::optional<Speech> m_speech;
     bool m_frameFitted = false;
 };

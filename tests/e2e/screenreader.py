@@ -1,0 +1,155 @@
+# SPDX-License-Identifier: MIT
+"""The Orca screen reader on the private test desktop, heard through its
+debug file.
+
+Speech Dispatcher runs in the foreground with its dummy output module, from
+settings of its own (a private XDG_CONFIG_HOME and runtime directory), so no
+sound device is needed and no voice can hang; Orca runs with a private
+settings directory and writes its debug output to a file, in which every
+utterance is a line "SPEECH OUTPUT: '...'". The settings directory holds an
+orca-customizations.py that makes the debug file line-buffered, so that
+utterances can be read while Orca runs. Both processes are stopped by
+process id.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+from desktopsession import wait_for
+
+# The text in quotes, then the voice's settings in braces.
+UTTERANCE = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(?:\{.*\})?$")
+SPEECHD_SETTINGS = """\
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+AudioOutputMethod "libao"
+"""
+# Orca reads this from its settings directory at start.
+CUSTOMIZATIONS = """\
+import orca.debug
+if orca.debug.debugFile:
+    orca.debug.debugFile.reconfigure(line_buffering=True)
+"""
+
+
+class ScreenReader:
+    """Speech Dispatcher and Orca, started in a desktop session (harness.Desktop)."""
+
+    def __init__(self, desktop):
+        for program in ("orca", "speech-dispatcher"):
+            if not shutil.which(program):
+                raise RuntimeError(f"{program} is not installed (Debian packages orca, speech-dispatcher)")
+        self.desktop = desktop
+        self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-orca-")
+        home = self._temp.name
+        config = os.path.join(home, "config")
+        runtime = os.path.join(home, "runtime")
+        prefs = os.path.join(home, "orca")
+        os.makedirs(os.path.join(config, "speech-dispatcher"))
+        os.makedirs(runtime, mode=0o700)
+        os.makedirs(prefs)
+        with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as settings:
+            settings.write(SPEECHD_SETTINGS)
+        # libao's null driver: the dummy module has nothing to play on.
+        with open(os.path.join(home, ".libao"), "w") as settings:
+            settings.write("default_driver=null\n")
+        with open(os.path.join(prefs, "orca-customizations.py"), "w") as settings:
+            settings.write(CUSTOMIZATIONS)
+        self.log = os.path.join(home, "orca-debug.out")
+        # English role names and messages, whatever the machine's locale.
+        env = {"HOME": home, "XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime,
+               "XDG_DATA_HOME": os.path.join(home, "data"), "LANG": "C.UTF-8", "LANGUAGE": "", "LC_ALL": "C.UTF-8"}
+        self.env = env
+        session = desktop.session
+        self._processes = []
+        try:
+            self._processes.append(session.start(["speech-dispatcher", "--run-single", "--timeout", "0",
+                                                  "--log-dir", home], env))
+            socket = os.path.join(runtime, "speech-dispatcher", "speechd.sock")
+            wait_for(lambda: os.path.exists(socket), 20, "speech-dispatcher's socket")
+            self._start_orca(prefs, env)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_orca(self, prefs, env, patience=600):
+        """Orca runs once per user: while another test's Orca runs, it
+        refuses to start; this one then waits its turn, up to patience seconds."""
+        deadline = time.monotonic() + patience
+        while True:
+            orca = self.desktop.session.start(["orca", "--user-prefs", prefs, "--debug-file", self.log], self.env)
+            self._processes.append(orca)
+            wait_for(lambda: orca.poll() is not None or "Screen reader on" in " ".join(self.utterances()),
+                               60, "Orca to start")
+            if orca.poll() is None:
+                return
+            self._stop(orca)
+            self._processes.remove(orca)
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"Orca did not start (status {orca.returncode}): another Orca of this user "
+                                   "may be running")
+            time.sleep(2)
+
+    def utterances(self):
+        """Everything Orca has said so far, in order."""
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8", errors="replace") as log:
+            return [match.group(1) for match in map(UTTERANCE.search, log) if match]
+
+    def mark(self):
+        """A place in the transcript, to hear what is said after it."""
+        return len(self.utterances())
+
+    def heard(self, since):
+        return self.utterances()[since:]
+
+    def wait_heard(self, phrases, since, timeout=30):
+        """Waits until the phrases have been said after since, in that order
+        (each one within an utterance), and returns what was said."""
+        deadline = time.monotonic() + timeout
+        while True:
+            said = self.heard(since)
+            if contains_in_order(said, phrases):
+                return said
+            if time.monotonic() > deadline:
+                raise AssertionError(f"Orca did not say {phrases!r}; it said {said!r}")
+            time.sleep(0.1)
+
+    def _stop(self, process):
+        """Ends one process; Orca busy speaking may take a while over
+        SIGTERM, and then gets SIGKILL."""
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+        self.desktop.session.stop(process)
+
+    def close(self):
+        for process in reversed(self._processes):
+            self._stop(process)
+        self._processes = []
+        self._temp.cleanup()
+
+
+def contains_in_order(utterances, phrases):
+    """Whether each phrase occurs in an utterance, in order; one utterance
+    may hold several, one after the other."""
+    index, offset = 0, 0
+    for phrase in phrases:
+        while index < len(utterances):
+            found = utterances[index].find(phrase, offset)
+            if found >= 0:
+                offset = found + len(phrase)
+                break
+            index, offset = index + 1, 0
+        else:
+            return False
+    return True

@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: MIT
+// The message panel never scrolls: whatever the learner does over it with
+// the wheel, the keys or a drag, its first five lines stay in view from the
+// top, read from the first line shown, its place and the pixels drawn. Its
+// keyboard caret reads it line by line and keeps to the lines that hold text.
+
+#include "board.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QWheelEvent>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A board with all five message lines written and the panel focused.
+constexpr int kMessageLines = 5;
+
+// What the learner does over the panel.
+using Action = std::function<void(Memo *)>;
+
+void Wheel(Memo *memo, int turns, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QPointF at(memo->viewport()->rect().center());
+    for (int turn = 0; turn < turns; ++turn) {
+        QWheelEvent event(at, memo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(memo->viewport(), &event);
+    }
+}
+
+void Keys(Memo *memo, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    for (int time = 0; time < times; ++time)
+        QTest::keyClick(memo, key, modifiers);
+}
+
+// Presses on line 0 and drags down past the bottom edge, where a text box
+// scrolls on by itself while the button is held.
+void Drag(Memo *memo)
+{
+    QWidget *viewport = memo->viewport();
+    const QPoint from(10, 5);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int y = 20; y <= viewport->height() + 120; y += 20)
+        QTest::mouseMove(viewport, QPoint(60, y));
+    // Long enough for the held drag to scroll, if it could.
+    QTest::qWait(300);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(60, viewport->height() + 120));
+}
+
+// The pixels of the message lines, with no caret or selection on them.
+QImage MessagePixels(Memo *memo)
+{
+    QTextCursor cursor = memo->textCursor();
+    cursor.clearSelection();
+    memo->setTextCursor(cursor);
+    memo->clearFocus();
+    const QTextBlock last = memo->document()->findBlockByNumber(kMessageLines - 1);
+    const int bottom = memo->cursorRect(QTextCursor(last)).bottom() + 1;
+    return memo->viewport()->grab(QRect(0, 0, memo->viewport()->width(), bottom)).toImage();
+}
+
+QStringList Messages()
+{
+    return {u"Vynásob cifru 0. rádu 2. činiteľa"_s, u"s cifrou 1. rádu 1. činiteľa"_s,
+            u"a napíš zodpovedajúcu cifru výsledku."_s, u"Z nižšieho rádu sa prenáša 2."_s,
+            u"V 5-ovej sústave 3.4+2=24"_s};
+}
+
+// The line shown at the top of the panel, and where line 0 stands.
+int FirstLineShown(const Memo *memo)
+{
+    return memo->cursorForPosition(QPoint(2, 2)).blockNumber();
+}
+
+int LineZeroTop(const Memo *memo)
+{
+    return memo->cursorRect(QTextCursor(memo->document()->firstBlock())).top();
+}
+
+} // namespace
+
+class tst_Panel : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void neverScrolls_data();
+    void neverScrolls();
+    void caretReadsLinesWithText_data();
+    void caretReadsLinesWithText();
+    void focusPutsCaretOnText();
+
+private:
+    std::unique_ptr<Board> m_board;
+    Memo *m_memo = nullptr;
+};
+
+void tst_Panel::init()
+{
+    m_board = std::make_unique<Board>("344", "213");
+    m_memo = m_board->form->Memo1;
+    for (int line = 0; line < kMessageLines; ++line)
+        m_board->form->Toolkit().SetPanelLine(line, Messages().at(line));
+    m_board->form->show();
+    m_board->form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_board->form.get()));
+}
+
+void tst_Panel::cleanup()
+{
+    m_board.reset();
+}
+
+void tst_Panel::neverScrolls_data()
+{
+    QTest::addColumn<Action>("action");
+
+    QTest::newRow("one wheel turn") << Action([](Memo *memo) { Wheel(memo, 1); });
+    QTest::newRow("five wheel turns") << Action([](Memo *memo) { Wheel(memo, 5); });
+    QTest::newRow("wheel with Ctrl") << Action([](Memo *memo) { Wheel(memo, 3, Qt::ControlModifier); });
+    QTest::newRow("Space") << Action([](Memo *memo) { Keys(memo, Qt::Key_Space, 3); });
+    QTest::newRow("PageDown") << Action([](Memo *memo) { Keys(memo, Qt::Key_PageDown, 3); });
+    QTest::newRow("End") << Action([](Memo *memo) { Keys(memo, Qt::Key_End, 1); });
+    QTest::newRow("Ctrl+End") << Action([](Memo *memo) { Keys(memo, Qt::Key_End, 1, Qt::ControlModifier); });
+    QTest::newRow("Down, 25 times") << Action([](Memo *memo) { Keys(memo, Qt::Key_Down, 25); });
+    QTest::newRow("Shift+Down, 25 times")
+        << Action([](Memo *memo) { Keys(memo, Qt::Key_Down, 25, Qt::ShiftModifier); });
+    QTest::newRow("Right, 200 times") << Action([](Memo *memo) { Keys(memo, Qt::Key_Right, 200); });
+    QTest::newRow("drag past the bottom") << Action(Drag);
+}
+
+void tst_Panel::neverScrolls()
+{
+    QFETCH(Action, action);
+
+    m_memo->setFocus(Qt::TabFocusReason);
+    QVERIFY(m_memo->hasFocus());
+    const int top = LineZeroTop(m_memo);
+    const QImage before = MessagePixels(m_memo);
+
+    m_memo->setFocus(Qt::TabFocusReason);
+    action(m_memo);
+
+    QCOMPARE(FirstLineShown(m_memo), 0);
+    QCOMPARE(m_memo->verticalScrollBar()->value(), 0);
+    QCOMPARE(LineZeroTop(m_memo), top);
+    QCOMPARE(m_memo->font().pixelSize(), 16);
+    for (int line = 0; line < kMessageLines; ++line)
+        QCOMPARE(m_memo->Line(line), Messages().at(line));
+    QCOMPARE(m_memo->LineCount(), 20);
+    QVERIFY(m_memo->isReadOnly());
+    QVERIFY(MessagePixels(m_memo) == before);
+}
+
+void tst_Panel::caretReadsLinesWithText_data()
+{
+    QTest::addColumn<QList<int>>("empty"); // message lines left empty
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QList<int>>("lines"); // the caret's line after each press, from line 0
+
+    const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
+    QTest::newRow("Down over all five") << QList<int>{} << Qt::Key_Down << none << QList<int>{1, 2, 3, 4, 4, 4};
+    QTest::newRow("Down skips empty lines") << QList<int>{0, 3} << Qt::Key_Down << none << QList<int>{1, 2, 4, 4};
+    QTest::newRow("Down with the instruction only") << QList<int>{3, 4} << Qt::Key_Down << none
+                                                    << QList<int>{1, 2, 2};
+    QTest::newRow("PageDown to the last line with text") << QList<int>{4} << Qt::Key_PageDown << none
+                                                         << QList<int>{3, 3};
+    QTest::newRow("Ctrl+End to the last line with text") << QList<int>{} << Qt::Key_End
+                                                         << Qt::KeyboardModifiers(Qt::ControlModifier)
+                                                         << QList<int>{4, 4};
+    QTest::newRow("Right across an empty line") << QList<int>{1} << Qt::Key_Right << none
+                                                << QList<int>(Messages().at(0).size(), 0) + QList<int>{2};
+}
+
+// The caret starts on line 0 (or the first line with text) and goes from line
+// to line with text; a screen reader follows it and reads the line it is on.
+void tst_Panel::caretReadsLinesWithText()
+{
+    QFETCH(QList<int>, empty);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QList<int>, lines);
+
+    for (int line : empty)
+        m_board->form->Toolkit().SetPanelLine(line, QString());
+    m_memo->setFocus(Qt::TabFocusReason);
+    QTextCursor start(m_memo->document());
+    m_memo->setTextCursor(start);
+    QList<int> visited;
+    for (int press = 0; press < lines.size(); ++press) {
+        QTest::keyClick(m_memo, key, modifiers);
+        visited << m_memo->textCursor().blockNumber();
+    }
+    QCOMPARE(visited, lines);
+    QCOMPARE(FirstLineShown(m_memo), 0);
+    QVERIFY(!m_memo->textCursor().block().text().isEmpty());
+}
+
+// Line 0 is empty while a carry is copied; the panel, when it gets the
+// focus, puts its caret on the first line with text for the screen reader.
+void tst_Panel::focusPutsCaretOnText()
+{
+    m_board->form->Toolkit().SetPanelLine(0, QString());
+    m_memo->setTextCursor(QTextCursor(m_memo->document()));
+    QCOMPARE(m_memo->textCursor().blockNumber(), 0);
+    QTest::mouseClick(m_board->Cell(1), Qt::LeftButton);
+    QVERIFY(!m_memo->hasFocus());
+    QTest::keyClick(m_board->form->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(m_board->form->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY(m_memo->hasFocus());
+    QCOMPARE(m_memo->textCursor().blockNumber(), 1);
+    QCOMPARE(FirstLineShown(m_memo), 0);
+}
+
+QTEST_MAIN(tst_Panel)
+#include "tst_panel.moc"
