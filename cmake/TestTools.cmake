@@ -3,11 +3,12 @@
 # Which tests of the directory that includes this file can run here. The Qt
 # Test suites (nasobenie_test(), label "suite") need Qt alone; those that show
 # real widgets (label "xvfb") need a private Xvfb as well, and run when Xvfb
-# is found. Every other test drives the program on a private desktop or checks
-# it with system tools; they run with NASOBENIE_DESKTOP_TESTS: AUTO (the
-# default) turns them on when all the tools below are found, ON requires them
-# (./build.sh test says ON), OFF leaves them out. A test left out is still
-# listed by ctest, as disabled.
+# is found. A test registered only when its own tool was found (label
+# "found", such as lintian's) runs too. Every other test drives the program on
+# a private desktop or checks it with system tools; they run with
+# NASOBENIE_DESKTOP_TESTS: AUTO (the default) turns them on when all the tools
+# below are found, ON requires them (./build.sh test says ON), OFF leaves them
+# out. A test left out is still listed by ctest, as disabled.
 
 set(NASOBENIE_DESKTOP_TOOLS Xvfb openbox xdotool xclip xwd valgrind dbus-launch desktop-file-validate appstreamcli
     dpkg-deb)
@@ -56,7 +57,9 @@ function(nasobenie_disable_unavailable_tests)
     get_property(tests DIRECTORY PROPERTY TESTS)
     foreach(test IN LISTS tests)
         get_test_property(${test} LABELS labels)
-        if(NOT "suite" IN_LIST labels)
+        if("found" IN_LIST labels)
+            set(runs ON)
+        elseif(NOT "suite" IN_LIST labels)
             set(runs ${desktop_tests})
         elseif("xvfb" IN_LIST labels AND NOT NASOBENIE_TOOL_Xvfb)
             set(runs OFF)
