@@ -125,10 +125,16 @@ mkdir -p "$root/work/src" "$root/work/build"
     tar -c --null --no-recursion --ignore-failed-read -T - 2>/dev/null) |
     tar -x -C "$root/work/src"
 
+# A bare configure, as a packager's: the chroot has Qt, the compiler and Xvfb
+# and nothing else, so the benchmarks and the desktop tests are left out by
+# themselves.
 phase "building"
-in_chroot cmake -S /work/src -B /work/build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNASOBENIE_BENCH=OFF -DNASOBENIE_DESKTOP_TESTS=OFF >/dev/null
-in_chroot cmake --build /work/build --parallel "$(nproc)"
+in_chroot cmake -S /work/src -B /work/build >"$root.build.log"
+in_chroot cmake --build /work/build --parallel "$(nproc)" >>"$root.build.log" 2>&1 || {
+    tail -n 40 "$root.build.log" >&2
+    exit 1
+}
+grep -E "warning|left out" "$root.build.log" || true
 phase "testing"
 in_chroot ctest --test-dir /work/build --output-on-failure --timeout 900 --parallel "$(nproc)"
 phase "done"
