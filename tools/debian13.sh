@@ -117,24 +117,37 @@ if ((${#missing[@]})); then
 fi
 phase "Qt $(in_chroot dpkg-query -W -f='${Version}' qt6-base-dev)"
 
-# The sources as they are in the work tree (committed or not), afresh each
-# time; the build folder stays, so a second run builds only what changed.
-rm -rf "$root/work/src"
-mkdir -p "$root/work/src" "$root/work/build"
+# The sources as they are in the work tree, committed or not. A file whose
+# content is unchanged since the last run keeps its old copy and time stamp,
+# so that a fresh clone of the same sources builds nothing again.
+rm -rf "$root/work/new"
+mkdir -p "$root/work/new" "$root/work/src" "$root/work/build"
 (cd "$here" && git ls-files -z --cached --others --exclude-standard |
     tar -c --null --no-recursion --ignore-failed-read -T - 2>/dev/null) |
-    tar -x -C "$root/work/src"
+    tar -x -C "$root/work/new"
+(cd "$root/work/src" && find . -type f -print0) | while IFS= read -r -d '' file; do
+    [[ -e "$root/work/new/$file" ]] || rm -f "$root/work/src/$file"
+done
+(cd "$root/work/new" && find . -type f -print0) | while IFS= read -r -d '' file; do
+    if ! cmp -s "$root/work/new/$file" "$root/work/src/$file"; then
+        mkdir -p "$(dirname "$root/work/src/$file")"
+        rm -f "$root/work/src/$file"
+        cp "$root/work/new/$file" "$root/work/src/$file"
+    fi
+done
+rm -rf "$root/work/new"
 
 # A bare configure, as a packager's: the chroot has Qt, the compiler and Xvfb
 # and nothing else, so the benchmarks and the desktop tests are left out by
 # themselves.
 phase "building"
+rm -f "$root/work/build/CMakeCache.txt"
 in_chroot cmake -S /work/src -B /work/build >"$root.build.log"
 in_chroot cmake --build /work/build --parallel "$(nproc)" >>"$root.build.log" 2>&1 || {
     tail -n 40 "$root.build.log" >&2
     exit 1
 }
-grep -E "warning|left out" "$root.build.log" || true
+grep -E "warning|left out|not found" "$root.build.log" || true
 phase "testing"
 in_chroot ctest --test-dir /work/build --output-on-failure --timeout 900 --parallel "$(nproc)"
 phase "done"
