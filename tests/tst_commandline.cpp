@@ -84,6 +84,7 @@ void TestCommandLine::answers_data()
     const Case cases[] = {
         {"--help", {QStringLiteral("--help")}, Answer::Help, {}},
         {"-h", {QStringLiteral("-h")}, Answer::Help, {}},
+        {"-?", {QStringLiteral("-?")}, Answer::Help, {}},
         {"--version", {QStringLiteral("--version")}, Answer::Version, {}},
         {"-v", {QStringLiteral("-v")}, Answer::Version, {}},
         // Qt's own options stay Qt's: with them the version is still answered.
@@ -119,10 +120,11 @@ void TestCommandLine::answers()
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.err, QString());
         QVERIFY2(run.out.startsWith(usageLine + u'\n'), qPrintable(run.out));
-        for (const char *option : {"-h, --help", "-v, --version"})
+        for (const char *option : {"-h, --help, -?", "-v, --version"})
             QVERIFY2(run.out.contains(QString::fromLatin1(option)), option);
         // Qt's options are accepted, not advertised.
-        QVERIFY(!run.out.contains(QStringLiteral("platform")));
+        QVERIFY(!run.out.contains(QStringLiteral("<value>")));
+        QVERIFY(!run.out.contains(QStringLiteral("--help-all")));
         break;
     case Answer::Version:
         QCOMPARE(run.exitCode, 0);

@@ -46,11 +46,16 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Written long multiplication of two three-digit numbers in bases 2 to 10, for "
-                       "beginners.\nThe program opens its window (in Slovak) and takes no arguments."));
+        QStringLiteral("A drill in written long multiplication of two three-digit numbers in bases 2 to 10,\n"
+                       "for beginners. Opens its window, in Slovak, and takes no arguments; Qt's standard\n"
+                       "options (-platform, -style, -reverse, ...) are passed on to Qt."));
     // Qt's own options are written with one dash, as in -platform offscreen.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption(): its --help-all promises Qt's options, which only a
+    // QGuiApplication can list, and there is none yet.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     for (const QtOption &qt : kQtOptions) {
         QCommandLineOption option(QString::fromLatin1(qt.name));
@@ -69,7 +74,7 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
                                                           parser.helpText()));
         return 2;
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         Write(stdout, parser.helpText());
         return 0;
     }
