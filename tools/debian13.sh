@@ -91,6 +91,9 @@ cleanup() {
     done
 }
 trap cleanup EXIT
+# A signal ends the run through the exit trap too.
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 mount_in() {
     mkdir -p "$root/$2"
     mount "${@:3}" "$1" "$root/$2"
