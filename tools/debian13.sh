@@ -3,7 +3,8 @@
 #
 # Builds the program against Debian 13's Qt in a minimal chroot and runs
 # there the suites that need no desktop: the unit suites and the window
-# suites on their own private Xvfb.
+# suites on their own private Xvfb. Then, when this machine has the desktop
+# test tools, the real-window suites drive that Debian 13 build from here.
 #
 #   tools/debian13.sh PACKAGE...
 #
@@ -84,8 +85,10 @@ fi
 
 # The mounts the build and Xvfb need, undone whatever happens.
 mounts=()
+shared=""
 cleanup() {
     local i
+    [[ -z "$shared" ]] || rm -rf "$shared"
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
     done
@@ -101,7 +104,10 @@ mount_in() {
 }
 mount_in proc proc -t proc
 mount_in tmpfs dev/shm -t tmpfs
-mount_in tmpfs tmp -t tmpfs
+# This machine's /tmp: the X servers inside and outside see each other's
+# display numbers, and a program inside reaches the private desktop's buses.
+mount_in /tmp tmp --bind
+mount --make-private "$root/tmp"
 
 missing=()
 for p in "${packages[@]}"; do
@@ -153,4 +159,39 @@ in_chroot cmake --build /work/build --parallel "$(nproc)" >>"$root.build.log" 2>
 grep -E "warning|left out|not found" "$root.build.log" || true
 phase "testing"
 in_chroot ctest --test-dir /work/build --output-on-failure --timeout 900 --parallel "$(nproc)"
+
+# The real-window suites run here, on this machine's private desktop (Xvfb,
+# openbox, the accessibility bus), and drive the program built for Debian 13,
+# started inside the chroot through a wrapper that keeps its process id. The
+# buses' sockets go to a runtime folder in the shared /tmp.
+real_window_suites=(tests/desktop/test_accessibility.py tests/desktop/test_highdpi.py tests/e2e/test_e2e.py)
+desktop_missing=()
+for tool in Xvfb openbox xdotool xclip xwd dbus-daemon; do
+    command -v "$tool" >/dev/null || desktop_missing+=("$tool")
+done
+/usr/bin/python3 -c "import pyatspi, PIL" 2>/dev/null || desktop_missing+=("python3-pyatspi or python3-pil")
+if ((${#desktop_missing[@]})); then
+    phase "real-window suites left out; not found here: ${desktop_missing[*]}"
+else
+    phase "real-window suites, driven from this machine's desktop"
+    shared="$(mktemp -d /tmp/nasobenie-debian13.XXXXXX)"
+    mkdir -m 700 "$shared/runtime"
+    cat >"$shared/nasobenie" <<WRAPPER
+#!/bin/sh
+exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin LANG=C.UTF-8 \\
+    DISPLAY="\$DISPLAY" DBUS_SESSION_BUS_ADDRESS="\$DBUS_SESSION_BUS_ADDRESS" QT_QPA_PLATFORM="\$QT_QPA_PLATFORM" \\
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="\$QT_LINUX_ACCESSIBILITY_ALWAYS_ON" /work/build/nasobenie "\$@"
+WRAPPER
+    chmod +x "$shared/nasobenie"
+    failed=()
+    for suite in "${real_window_suites[@]}"; do
+        echo "== $suite"
+        XDG_RUNTIME_DIR="$shared/runtime" /usr/bin/python3 "$here/$suite" "$shared/nasobenie" </dev/null ||
+            failed+=("$suite")
+    done
+    if ((${#failed[@]})); then
+        echo "debian13: failed: ${failed[*]}" >&2
+        exit 1
+    fi
+fi
 phase "done"
