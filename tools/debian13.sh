@@ -162,7 +162,8 @@ in_chroot ctest --test-dir /work/build --output-on-failure --timeout 900 --paral
 
 # The real-window suites run here, on this machine's private desktop (Xvfb,
 # openbox, the accessibility bus), and drive the program built for Debian 13,
-# started inside the chroot through a wrapper that keeps its process id. The
+# started inside the chroot through a wrapper that keeps its process id and
+# passes the environment the suite gives it (display, buses, scale). The
 # buses' sockets go to a runtime folder in the shared /tmp.
 real_window_suites=(tests/desktop/test_accessibility.py tests/desktop/test_highdpi.py tests/e2e/test_e2e.py)
 desktop_missing=()
@@ -178,9 +179,7 @@ else
     mkdir -m 700 "$shared/runtime"
     cat >"$shared/nasobenie" <<WRAPPER
 #!/bin/sh
-exec chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/bin:/bin LANG=C.UTF-8 \\
-    DISPLAY="\$DISPLAY" DBUS_SESSION_BUS_ADDRESS="\$DBUS_SESSION_BUS_ADDRESS" QT_QPA_PLATFORM="\$QT_QPA_PLATFORM" \\
-    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="\$QT_LINUX_ACCESSIBILITY_ALWAYS_ON" /work/build/nasobenie "\$@"
+exec chroot "$root" /usr/bin/env PATH=/usr/bin:/bin /work/build/nasobenie "\$@"
 WRAPPER
     chmod +x "$shared/nasobenie"
     failed=()
