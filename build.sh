@@ -4,9 +4,11 @@
 # One entry point for the whole set-up on a fresh Debian 12 machine:
 #   ./build.sh run       install what building and running need, build in
 #                        release mode, start the program
-#   ./build.sh test      install that and every test tool, build, run every test
-#   ./build.sh debian13  build and run the suites against Debian 13's Qt, in a
-#                        chroot made once and reused (tools/debian13.sh)
+#   ./build.sh test      install that and every test tool, build, run every test,
+#                        again under the sanitizers, and against Debian 13
+#   ./build.sh debian13  only the Debian 13 leg: build against Debian 13's Qt in
+#                        a chroot made once and reused, and run the suites
+#                        (tools/debian13.sh)
 # A second run skips the package step when everything is already there. Needs
 # no standard input; uses sudo for apt-get when not run as root.
 set -euo pipefail
@@ -102,6 +104,7 @@ test)
     build build/test RelWithDebInfo -DBUILD_TESTING=ON -DNASOBENIE_BENCH=ON -DNASOBENIE_DESKTOP_TESTS=ON
     ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
     sanitized_tests
+    debian13
     ;;
 debian13)
     install_missing debootstrap
