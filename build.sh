@@ -2,34 +2,55 @@
 # SPDX-License-Identifier: MIT
 #
 # One entry point for the whole set-up on a fresh Debian 12 machine:
-#   ./build.sh run    install what is missing, build in release mode, start the program
-#   ./build.sh test   install what is missing, build, run every test
-# A second run skips the package step when everything is already there.
+#   ./build.sh run       install what building and running need, build in
+#                        release mode, start the program
+#   ./build.sh test      install that and every test tool, build, run every test,
+#                        again under the sanitizers, and against Debian 13
+#   ./build.sh debian13  only the Debian 13 leg: build against Debian 13's Qt in
+#                        a chroot made once and reused, and run the suites
+#                        (tools/debian13.sh)
+# A second run skips the package step when everything is already there. Needs
+# no standard input; uses sudo for apt-get when not run as root.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
-# Packages the build, the program and its tests need.
-packages=(
+# What building and running the program need: the compiler, CMake, Qt with
+# its platform plugins, and the face the fixed layout was measured with.
+run_packages=(
     build-essential cmake
-    qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     fonts-liberation2 fontconfig
+)
+
+# What the tests and tools need besides.
+test_packages=(
     # tests of the real window: a private X server, a window manager, input
     # events, the clipboard, the accessibility bus and screenshots
     xvfb xauth x11-apps openbox xdotool xclip
     python3 python3-pyatspi python3-pil at-spi2-core dbus-x11
+    # the real desktop: its Qt theme, a Wayland compositor and Qt's Wayland
+    # plugin, the screen reader and its speech service
+    qt6ct weston qt6-wayland orca speech-dispatcher
     # sanitizers, fuzzing, leak checks
     clang libclang-rt-14-dev libfuzzer-14-dev valgrind
     # packaging and desktop integration checks
-    desktop-file-utils appstream file dpkg-dev librsvg2-bin
+    desktop-file-utils appstream file dpkg-dev librsvg2-bin lintian
     # benchmarks
     libbenchmark-dev hyperfine
+    # the Debian 13 chroot
+    debootstrap
 )
+
+# What the Debian 13 chroot needs: the build set, and Xvfb for the window suites.
+debian13_packages=("${run_packages[@]}" xvfb xauth)
+
+apt_options=(-o DPkg::Lock::Timeout=600 -q)
 
 install_missing() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -42,8 +63,9 @@ install_missing() {
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "${apt_options[@]}" update </dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get "${apt_options[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
 build() {
@@ -61,24 +83,35 @@ build() {
 # figures would mean nothing there.
 sanitized_tests() {
     CC=clang CXX=clang++ build build/sanitize RelWithDebInfo \
-        -DNASOBENIE_SANITIZE=ON -DNASOBENIE_FUZZ=ON -DNASOBENIE_BENCH=OFF
+        -DNASOBENIE_SANITIZE=ON -DNASOBENIE_FUZZ=ON -DNASOBENIE_BENCH=OFF -DNASOBENIE_DESKTOP_TESTS=ON
     ctest --test-dir build/sanitize --output-on-failure --timeout 900 --parallel "$(nproc)"
+}
+
+debian13() {
+    tools/debian13.sh "${debian13_packages[@]}"
 }
 
 case "${1:-}" in
 run)
-    install_missing
-    build build/release Release
+    install_missing "${run_packages[@]}"
+    # The program alone: no tests, no benchmarks.
+    build build/release Release -DBUILD_TESTING=OFF -DNASOBENIE_BENCH=OFF
     exec build/release/nasobenie
     ;;
 test)
-    install_missing
-    build build/test RelWithDebInfo
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    # Every optional part on: a tool that is missing stops the configure.
+    build build/test RelWithDebInfo -DBUILD_TESTING=ON -DNASOBENIE_BENCH=ON -DNASOBENIE_DESKTOP_TESTS=ON
     ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
     sanitized_tests
+    debian13
+    ;;
+debian13)
+    install_missing debootstrap
+    debian13
     ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|debian13" >&2
     exit 2
     ;;
 esac

@@ -20,10 +20,33 @@ foreach(size IN LISTS NASOBENIE_ICON_SIZES)
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${NASOBENIE_APP_ID}.png)
 endforeach()
-# Debian keeps the licence of every package in its documentation folder.
+# Debian keeps the licence and the changelog of every package in its
+# documentation folder.
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}
         RENAME copyright)
+
+# The manual page (its version filled in) and the changelog, compressed as
+# Debian wants them: gzip -9 without a name or a time stamp in the header.
+configure_file(${PROJECT_SOURCE_DIR}/docs/nasobenie.1.in ${PROJECT_BINARY_DIR}/nasobenie.1 @ONLY)
+set(NASOBENIE_GZIPPED)
+foreach(source IN ITEMS ${PROJECT_BINARY_DIR}/nasobenie.1 ${PROJECT_SOURCE_DIR}/docs/changelog)
+    get_filename_component(name ${source} NAME)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.gz
+                       COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip ${source} ${PROJECT_BINARY_DIR}/${name}.gz
+                       DEPENDS ${source} VERBATIM)
+    list(APPEND NASOBENIE_GZIPPED ${PROJECT_BINARY_DIR}/${name}.gz)
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${NASOBENIE_GZIPPED})
+install(FILES ${PROJECT_BINARY_DIR}/nasobenie.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME})
+
+# A stripped install (the package's) also drops the compiler's version notes,
+# which nothing reads.
+install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/nasobenie\")
+endif()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})

@@ -11,6 +11,7 @@ at run time.
 """
 
 import configparser
+import gzip
 import os
 import subprocess
 import sys
@@ -32,6 +33,8 @@ EXPECTED_FILES = {
     f"share/metainfo/{APP_ID}.metainfo.xml",
     f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
     "share/doc/nasobenie/copyright",
+    "share/doc/nasobenie/changelog.gz",
+    "share/man/man1/nasobenie.1.gz",
 } | {f"share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png" for size in ICON_SIZES}
 
 # Run-time needs that the program's links reveal, and those they cannot: the
@@ -111,6 +114,19 @@ class DebianPackage(unittest.TestCase):
         listing = run("dpkg-deb", "--contents", self.package)
         files = {line.split()[-1].removeprefix("./") for line in listing.splitlines() if not line.startswith("d")}
         self.assertEqual(files, {os.path.join("usr", path) for path in EXPECTED_FILES})
+
+    def test_package_changelog_and_manual_page_name_one_version(self):
+        version = run("dpkg-deb", "--field", self.package, "Version").strip()
+        folder = os.path.join(self.temp.name, "unpacked")
+        run("dpkg-deb", "--extract", self.package, folder)
+        with gzip.open(os.path.join(folder, "usr/share/doc/nasobenie/changelog.gz"), "rt", encoding="utf-8") as log:
+            self.assertTrue(log.readline().startswith(f"nasobenie ({version}) "))
+        with gzip.open(os.path.join(folder, "usr/share/man/man1/nasobenie.1.gz"), "rt", encoding="utf-8") as page:
+            title = next(line for line in page if line.startswith(".TH "))
+        self.assertIn(f'"nasobenie {version}"', title)
+        program = run(os.path.join(folder, "usr/bin/nasobenie"), "--version",
+                      env={key: value for key, value in os.environ.items() if key != "DISPLAY"})
+        self.assertEqual(program, f"nasobenie {version}\n")
 
     def test_package_declares_what_the_program_needs(self):
         depends = run("dpkg-deb", "--field", self.package, "Depends")
