@@ -3,6 +3,7 @@
 
 #include "layout.h"
 #include "memo.h"
+#include "paper.h"
 #include "radiogroup.h"
 
 #include <QEvent>
@@ -162,7 +163,7 @@ void TForm1::BuildLayout()
 
     const QFont cellFont = Layout::PixelFont(Layout::kCellFontPixels);
     for (int number : Layout::kCellTabOrder) {
-        auto *cell = new QLineEdit(this);
+        auto *cell = new PaperCell(this);
         cell->setObjectName(QStringLiteral("Edit%1").arg(number));
         cell->setFont(cellFont);
         cell->setMaxLength(32767);

@@ -89,6 +89,8 @@ SIGN = (278, 118, 10, 33)
 RULES = [(238, 158, 220, 17), (166, 302, 274, 17)]
 CREDITS = (214, 383, 366, 17)
 GROUP_TITLE = (16, 72, 121, 14)
+# A strip of bare window left of the base group.
+BARE_WINDOW = (0, 72, 14, 321)
 # The part of a base item right of its round indicator.
 ITEM_TEXT_FROM = 22
 ANSWER_CELLS = range(7, 26)
@@ -216,6 +218,17 @@ def expect(condition, failure):
         raise AssertionError(failure)
 
 
+def scheme_window_colour(theme):
+    """The window colour the theme's scheme gives (the eleventh role of its
+    active colours), as (red, green, blue)."""
+    with open(os.path.join(THEMES_DIR, THEMES[theme]), encoding="utf-8") as scheme:
+        for line in scheme:
+            if line.startswith("active_colors="):
+                colour = line.split("=", 1)[1].split(",")[10].strip()
+                return tuple(int(colour[index:index + 2], 16) for index in (3, 5, 7))
+    raise ValueError(f"no active colours in the scheme of {theme}")
+
+
 def grab_settled(desktop, program):
     return desktop.session.settled_grab(program.xid)
 
@@ -245,6 +258,12 @@ def measure_all(save=None):
                     items = [item.place() for item in program.radio_items]
                 finally:
                     program.stop()
+                # Without qt6ct the program would quietly draw in its default
+                # look, and the figures would belong to the wrong theme.
+                window = dominant(box_pixels(done, BARE_WINDOW))
+                if THEMES[theme] and window != scheme_window_colour(theme):
+                    raise RuntimeError(f"the window is {window} under the {theme} scheme, not the scheme's "
+                                       f"{scheme_window_colour(theme)}: is qt6ct installed?")
                 if save:
                     os.makedirs(save, exist_ok=True)
                     start.save(os.path.join(save, f"{theme}-start.png"))
