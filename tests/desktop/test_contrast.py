@@ -3,10 +3,10 @@
 """Contrast of what the window draws, measured from its pixels.
 
 Starts the built program (first argument) on a private desktop (Xvfb, D-Bus
-with the accessibility bus, openbox) once in the default look and once under
-each colour scheme of tests/desktop/themes, applied the way a Qt desktop
-applies one: through the qt6ct platform theme, configured in a private
-XDG_CONFIG_HOME. In each, it grabs the window at start and again after a
+with the accessibility bus, openbox) in each look of THEMES: the default
+look, and the colour schemes of tests/desktop/themes applied the way a Qt
+desktop applies one, through the qt6ct platform theme configured in a
+private XDG_CONFIG_HOME. In each look it grabs the window at start and again after a
 correct digit in Edit10 (a done cell, Edit9 open, Edit3 black and Edit2 red)
 and computes WCAG 2.1 contrast ratios from the pixels really drawn:
 
@@ -38,13 +38,15 @@ from harness import CELL_PLACES, CELL_SIZE, MEMO, Desktop, eventually  # noqa: E
 PROGRAM = None
 THEMES_DIR = os.path.join(here, "themes")
 
-# The looks the window is measured in: None is Qt's own look with no
-# platform theme (Fusion in its light palette); the others are qt6ct colour
-# schemes.
+# The looks the window is measured in, as (qt6ct colour scheme, style):
+# Qt's own look with no platform theme (Fusion in its light palette), and
+# qt6ct's schemes, one of them also in a style other than Fusion, as a
+# desktop with a style of its own would draw the window.
 THEMES = {
-    "default": None,
-    "dark": "dark.conf",
-    "high-contrast": "high-contrast.conf",
+    "default": (None, None),
+    "dark": ("dark.conf", "Fusion"),
+    "high-contrast": ("high-contrast.conf", "Fusion"),
+    "dark, Windows style": ("dark.conf", "Windows"),
 }
 
 # WCAG 2.1 relative luminance and contrast ratio.
@@ -161,8 +163,11 @@ def measure_look(start, done, shown, items):
     """Every element's ratio in one look. start and done are the window's
     grabs before and after the correct digit in Edit10; shown the factor
     cells that hold a digit; items the boxes of the base items."""
-    digits = lambda image, cells: weakest([text_measure(image, cell_inside(cell)) for cell in cells if cell in shown])
-    waiting = [cell for cell in ANSWER_CELLS if cell not in (9, 10)] + [10]
+    def digits(image, cells):
+        return weakest([text_measure(image, cell_inside(cell)) for cell in cells if cell in shown])
+
+    # Edit9 is open; the others wait, but Edit10, which is done.
+    locked = [cell for cell in ANSWER_CELLS if cell != 9]
 
     def against_waiting(cell):
         by_outline = Measure(outline(done, 9), outline(done, cell))
@@ -178,7 +183,7 @@ def measure_look(start, done, shown, items):
         "factor digit in black against its cell": digits(done, [3]),
         "factor digit in red against its cell": digits(done, [2, 6]),
         "factor digit in the window's text colour against its cell": digits(start, [1, 2, 4, 5]),
-        "open cell against waiting cells (outline or fill)": weakest([against_waiting(cell) for cell in waiting]),
+        "open cell against waiting cells (outline or fill)": weakest([against_waiting(cell) for cell in locked]),
         "cell outline against the window": weakest([against_window(cell) for cell in CELL_PLACES]),
         "panel text against the panel": text_measure(done, (left + 3, top + 3, width - 6, height - 6)),
         "base items against the window": weakest([
@@ -198,14 +203,15 @@ def themed(desktop, theme, config_home):
     saved = dict(env)
     for key in ("QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "QT_QUICK_CONTROLS_STYLE"):
         env.pop(key, None)
-    if THEMES[theme]:
-        folder = os.path.join(config_home, theme, "qt6ct")
-        os.makedirs(folder, exist_ok=True)
-        with open(os.path.join(folder, "qt6ct.conf"), "w", encoding="utf-8") as config:
+    scheme, style = THEMES[theme]
+    if scheme:
+        home = os.path.join(config_home, str(list(THEMES).index(theme)))
+        os.makedirs(os.path.join(home, "qt6ct"), exist_ok=True)
+        with open(os.path.join(home, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as config:
             config.write("[Appearance]\n"
-                         f"color_scheme_path={os.path.join(THEMES_DIR, THEMES[theme])}\n"
-                         "custom_palette=true\nstyle=Fusion\nstandard_dialogs=default\n")
-        env.update(QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=os.path.join(config_home, theme))
+                         f"color_scheme_path={os.path.join(THEMES_DIR, scheme)}\n"
+                         f"custom_palette=true\nstyle={style}\nstandard_dialogs=default\n")
+        env.update(QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=home)
     try:
         yield
     finally:
@@ -221,7 +227,7 @@ def expect(condition, failure):
 def scheme_window_colour(theme):
     """The window colour the theme's scheme gives (the eleventh role of its
     active colours), as (red, green, blue)."""
-    with open(os.path.join(THEMES_DIR, THEMES[theme]), encoding="utf-8") as scheme:
+    with open(os.path.join(THEMES_DIR, THEMES[theme][0]), encoding="utf-8") as scheme:
         for line in scheme:
             if line.startswith("active_colors="):
                 colour = line.split("=", 1)[1].split(",")[10].strip()
@@ -261,13 +267,14 @@ def measure_all(save=None):
                 # Without qt6ct the program would quietly draw in its default
                 # look, and the figures would belong to the wrong theme.
                 window = dominant(box_pixels(done, BARE_WINDOW))
-                if THEMES[theme] and window != scheme_window_colour(theme):
+                if THEMES[theme][0] and window != scheme_window_colour(theme):
                     raise RuntimeError(f"the window is {window} under the {theme} scheme, not the scheme's "
                                        f"{scheme_window_colour(theme)}: is qt6ct installed?")
                 if save:
                     os.makedirs(save, exist_ok=True)
-                    start.save(os.path.join(save, f"{theme}-start.png"))
-                    done.save(os.path.join(save, f"{theme}-done.png"))
+                    name = theme.replace(", ", "-").replace(" ", "-")
+                    start.save(os.path.join(save, f"{name}-start.png"))
+                    done.save(os.path.join(save, f"{name}-done.png"))
                 for element, measure in measure_look(start, done, shown, items).items():
                     measures[(theme, element)] = measure
     finally:
@@ -289,11 +296,11 @@ class Contrast(unittest.TestCase):
 
 
 def print_table(measures):
-    print(f"{'theme':<14} {'element':<60} {'minimum':>7}  measured")
+    print(f"{'theme':<20} {'element':<60} {'minimum':>7}  measured")
     for theme, element, minimum in TABLE:
         measure = measures[(theme, element)]
         verdict = "" if measure and measure.ratio >= minimum else "   BELOW"
-        print(f"{theme:<14} {element:<60} {minimum:>5.1f}:1  {measure!r}{verdict}")
+        print(f"{theme:<20} {element:<60} {minimum:>5.1f}:1  {measure!r}{verdict}")
 
 
 if __name__ == "__main__":
