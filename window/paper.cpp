@@ -14,7 +14,8 @@ constexpr QColor kPaper{255, 255, 255};
 // still reading at more than 7:1.
 constexpr QColor kShade{224, 224, 224};
 constexpr QColor kDoneInk{64, 64, 64};
-// The bold inner edge of the open cell, and of the focused cell.
+// The bold inner edge of the open cell, black, and of the focused cell,
+// blue like the selection; both stand at 6:1 or more on the paper.
 constexpr QColor kMark{0, 0, 0};
 constexpr QColor kFocus{0, 92, 197};
 constexpr QColor kSelectedText{255, 255, 255};
