@@ -276,7 +276,8 @@ void tst_Window::cells_data()
 }
 
 // Each cell by its name, at its grid place, 33 x 28, in the 16-pixel font;
-// the six factor cells are read-only, the answer cells editable.
+// the six factor cells are read-only, the answer cells editable. (The box
+// each is drawn in is judged from the screen, by tests/desktop/test_contrast.py.)
 void tst_Window::cells()
 {
     QFETCH(int, cell);
@@ -288,7 +289,6 @@ void tst_Window::cells()
     QCOMPARE(edit, board.Cell(cell));
     QCOMPARE(edit->geometry(), QRect(place, QSize(33, 28)));
     QCOMPARE(edit->isReadOnly(), cell <= 6);
-    QCOMPARE(edit->hasFrame(), true);
     QCOMPARE(int(edit->alignment() & Qt::AlignHorizontal_Mask), int(Qt::AlignLeft));
     QVERIFY(edit->maxLength() >= 32767);
     const QFontInfo font(edit->font());

@@ -4,6 +4,7 @@
 #include "accessibleguard.h"
 #include "layout.h"
 #include "memo.h"
+#include "paper.h"
 #include "placement.h"
 #include "radiogroup.h"
 
@@ -172,7 +173,7 @@ void TForm1::BuildLayout()
 
     const QFont cellFont = Layout::PixelFont(Layout::kCellFontPixels);
     for (int number : Layout::kCellTabOrder) {
-        auto *cell = new QLineEdit(this);
+        auto *cell = new PaperCell(this);
         cell->setObjectName(QStringLiteral("Edit%1").arg(number));
         cell->setFont(cellFont);
         cell->setMaxLength(32767);

@@ -2,6 +2,7 @@
 #include "toolkit.h"
 
 #include "memo.h"
+#include "paper.h"
 #include "radiogroup.h"
 
 #include <QLineEdit>
@@ -37,7 +38,7 @@ void WidgetToolkit::SetFontColor(int cell, TColor color)
         palette.setColor(QPalette::Text, QColor(0, 0, 0));
         break;
     case TColor::clWindowText:
-        palette.setColor(QPalette::Text, m_window->palette().color(QPalette::WindowText));
+        palette.setColor(QPalette::Text, PaperCell::Ink(m_window->palette()));
         break;
     }
     edit->setPalette(palette);
