@@ -44,7 +44,7 @@ test_packages=(
 )
 
 # What the Debian 13 chroot needs: the build set, and Xvfb for the window suites.
-debian13_packages=("${run_packages[@]}" xvfb xauth)
+debian13_packages=("${run_packages[@]}" xvfb xauth qt6ct)
 
 apt_options=(-o DPkg::Lock::Timeout=600 -q)
 

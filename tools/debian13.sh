@@ -165,7 +165,8 @@ in_chroot ctest --test-dir /work/build --output-on-failure --timeout 900 --paral
 # started inside the chroot through a wrapper that keeps its process id and
 # passes the environment the suite gives it (display, buses, scale). The
 # buses' sockets go to a runtime folder in the shared /tmp.
-real_window_suites=(tests/desktop/test_accessibility.py tests/desktop/test_highdpi.py tests/e2e/test_e2e.py)
+real_window_suites=(tests/desktop/test_accessibility.py tests/desktop/test_atspi_writes.py tests/desktop/test_highdpi.py
+                    tests/desktop/test_contrast.py tests/e2e/test_e2e.py)
 desktop_missing=()
 for tool in Xvfb openbox xdotool xclip xwd dbus-daemon; do
     command -v "$tool" >/dev/null || desktop_missing+=("$tool")

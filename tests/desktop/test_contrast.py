@@ -26,6 +26,7 @@ import argparse
 import collections
 import contextlib
 import os
+import shutil
 import sys
 import tempfile
 import unittest
@@ -206,10 +207,14 @@ def themed(desktop, theme, config_home):
     scheme, style = THEMES[theme]
     if scheme:
         home = os.path.join(config_home, str(list(THEMES).index(theme)))
-        os.makedirs(os.path.join(home, "qt6ct"), exist_ok=True)
+        os.makedirs(os.path.join(home, "qt6ct", "colors"), exist_ok=True)
+        # The scheme goes beside the settings, where qt6ct keeps a user's own:
+        # a program that sees only the temporary folder (one run in a chroot)
+        # finds it there too.
+        scheme_path = shutil.copy(os.path.join(THEMES_DIR, scheme), os.path.join(home, "qt6ct", "colors"))
         with open(os.path.join(home, "qt6ct", "qt6ct.conf"), "w", encoding="utf-8") as config:
             config.write("[Appearance]\n"
-                         f"color_scheme_path={os.path.join(THEMES_DIR, scheme)}\n"
+                         f"color_scheme_path={scheme_path}\n"
                          f"custom_palette=true\nstyle={style}\nstandard_dialogs=default\n")
         env.update(QT_QPA_PLATFORMTHEME="qt6ct", XDG_CONFIG_HOME=home)
     try:
