@@ -33,6 +33,17 @@ def wait_for(condition, timeout, what):
         time.sleep(0.05)
 
 
+def _end(process, timeout):
+    """SIGTERM, then SIGKILL for a process still running after timeout seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def read_xwd(data):
     """An XWD dump of a TrueColor window (as xwd writes it) as an RGB image."""
     fields = struct.unpack(">25I", data[:100])
@@ -123,11 +134,10 @@ class DesktopSession:
         self._processes.append(process)
         return process
 
-    def stop(self, process):
-        """Ends a program started by start()."""
-        if process.poll() is None:
-            process.terminate()
-            process.wait(timeout=10)
+    def stop(self, process, timeout=10):
+        """Ends a program started by start(): SIGTERM, and SIGKILL for one
+        still running after timeout seconds."""
+        _end(process, timeout)
         self._processes.remove(process)
 
     def window_of(self, process, timeout=20):
@@ -168,13 +178,7 @@ class DesktopSession:
 
     def close(self):
         for process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            _end(process, 5)
             if process.stdout:
                 process.stdout.close()
         self._processes.clear()

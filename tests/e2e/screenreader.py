@@ -15,7 +15,6 @@ process id.
 import os
 import re
 import shutil
-import subprocess
 import tempfile
 import time
 
@@ -123,14 +122,7 @@ class ScreenReader:
     def _stop(self, process):
         """Ends one process; Orca busy speaking may take a while over
         SIGTERM, and then gets SIGKILL."""
-        if process.poll() is None:
-            process.terminate()
-            try:
-                process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-        self.desktop.session.stop(process)
+        self.desktop.session.stop(process, timeout=10)
 
     def close(self):
         for process in reversed(self._processes):
