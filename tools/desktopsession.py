@@ -134,6 +134,14 @@ class DesktopSession:
         self._processes.append(process)
         return process
 
+    def atspi(self):
+        """pyatspi, the AT-SPI client library, talking to this session: the
+        library finds the display and the buses through the process's own
+        environment."""
+        os.environ.update({key: self.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+        import pyatspi
+        return pyatspi
+
     def stop(self, process, timeout=10):
         """Ends a program started by start(): SIGTERM, and SIGKILL for one
         still running after timeout seconds."""

@@ -45,10 +45,7 @@ class ScreenReaderView(unittest.TestCase):
     def setUpClass(cls):
         cls.session = DesktopSession(accessibility=True).__enter__()
         try:
-            # The AT-SPI client library finds the buses through these.
-            os.environ.update({key: cls.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-            import pyatspi
-            cls.pyatspi = pyatspi
+            cls.pyatspi = cls.session.atspi()
             cls.program = cls.session.start([PROGRAM])
             cls.session.window_of(cls.program)
             cls.window = wait_for(cls.find_window, 20, "the window in the accessible tree")

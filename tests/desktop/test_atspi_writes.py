@@ -143,9 +143,7 @@ class AssistiveWrites(unittest.TestCase):
     def setUpClass(cls):
         cls.session = DesktopSession(accessibility=True).__enter__()
         try:
-            os.environ.update({key: cls.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
-            import pyatspi
-            cls.pyatspi = pyatspi
+            cls.pyatspi = cls.session.atspi()
         except BaseException:
             cls.session.close()
             raise
