@@ -39,13 +39,32 @@ bool AskedPastTheEnd(int offset, QAccessible::TextBoundaryType boundary, int cou
     return word && count > 0 && (offset == -1 || offset >= count);
 }
 
+// What both kinds of text box answer alike: an editable text, read and
+// written through the text interfaces.
+class GuardedText : public QAccessibleWidget,
+                    public QAccessibleTextInterface,
+                    public QAccessibleEditableTextInterface {
+public:
+    explicit GuardedText(QWidget *edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+    }
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (t == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+};
+
 // A one-line text box.
-class GuardedLineEdit final : public QAccessibleWidget,
-                              public QAccessibleTextInterface,
-                              public QAccessibleEditableTextInterface {
+class GuardedLineEdit final : public GuardedText {
 public:
     explicit GuardedLineEdit(QLineEdit *edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText)
+        : GuardedText(edit)
     {
     }
 
@@ -77,15 +96,6 @@ public:
         state.passwordEdit = Edit()->echoMode() != QLineEdit::Normal;
         state.selectableText = true;
         return state;
-    }
-
-    void *interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        if (t == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(t);
     }
 
     // Reading, the caret and the selection.
@@ -201,12 +211,10 @@ private:
 // A multi-line text box over a text document, such as the message panel:
 // QPlainTextEdit or QTextEdit, which offer the same calls.
 template<typename TextEdit>
-class GuardedTextEdit final : public QAccessibleWidget,
-                              public QAccessibleTextInterface,
-                              public QAccessibleEditableTextInterface {
+class GuardedTextEdit final : public GuardedText {
 public:
     explicit GuardedTextEdit(TextEdit *edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText)
+        : GuardedText(edit)
     {
     }
 
@@ -235,15 +243,6 @@ public:
         state.editable = !Edit()->isReadOnly();
         state.selectableText = true;
         return state;
-    }
-
-    void *interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface *>(this);
-        if (t == QAccessible::EditableTextInterface)
-            return static_cast<QAccessibleEditableTextInterface *>(this);
-        return QAccessibleWidget::interface_cast(t);
     }
 
     // Reading: the document's positions count a line break as one character,
