@@ -70,6 +70,7 @@ class DesktopSession:
         self.accessibility = accessibility
         self.env = dict(os.environ)
         self._processes = []  # stopped in reverse order
+        self._clipboard = None
         self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-desktop-")
 
     def __enter__(self):
@@ -142,6 +143,31 @@ class DesktopSession:
         import pyatspi
         return pyatspi
 
+    def offer_clipboard(self, data):
+        """Makes data (bytes) the CLIPBOARD selection, served by an xclip
+        process that runs until close_clipboard(), the end of the session or
+        another owner taking the selection over; returns once xclip owns it,
+        so that a paste right after finds the data."""
+        self.close_clipboard()
+        self._clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
+                                           env=self.env, stdin=subprocess.PIPE,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._clipboard.stdin.write(data)
+        self._clipboard.stdin.close()
+
+        def owned():
+            if self._clipboard.poll() is not None:
+                raise RuntimeError("xclip ended before it served the clipboard")
+            asked = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
+                                   env=self.env, capture_output=True)
+            return asked.returncode == 0 and b"UTF8_STRING" in asked.stdout
+        wait_for(owned, 10, "xclip to own the clipboard")
+
+    def close_clipboard(self):
+        if self._clipboard is not None:
+            _end(self._clipboard, 5)
+            self._clipboard = None
+
     def stop(self, process, timeout=10):
         """Ends a program started by start(): SIGTERM, and SIGKILL for one
         still running after timeout seconds."""
@@ -185,6 +211,7 @@ class DesktopSession:
         return read_xwd(dump)
 
     def close(self):
+        self.close_clipboard()
         for process in reversed(self._processes):
             _end(process, 5)
             if process.stdout:

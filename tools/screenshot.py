@@ -46,7 +46,6 @@ class BareDesktop(Desktop):
         return self
 
     def close(self):
-        self.close_clipboard()
         self.session.close()
 
 

@@ -15,7 +15,6 @@ Usage: test_atspi_writes.py <program>
 """
 
 import os
-import subprocess
 import sys
 import unittest
 
@@ -173,9 +172,7 @@ class AssistiveWrites(unittest.TestCase):
         elif operation == "insertText":
             editable.insertText(0, written, len(written))
         elif operation == "pasteText":
-            # The clipboard holds the text; xclip serves it until it is taken.
-            subprocess.run(["xclip", "-selection", "clipboard", "-loops", "1"], input=written.encode(),
-                           env=self.session.env, check=True, timeout=10)
+            self.session.offer_clipboard(written.encode())
             editable.pasteText(0)
         elif operation == "cutText":
             editable.cutText(0, len(Board.content(node)))

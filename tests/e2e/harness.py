@@ -128,7 +128,6 @@ class Desktop:
         return self
 
     def close(self):
-        self.close_clipboard()
         if hasattr(self, "x11"):
             self.x11.close()
         self.session.close()
@@ -148,31 +147,8 @@ class Desktop:
         self.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 60, 1)
 
     def offer_clipboard(self, data):
-        """Makes data (bytes) the CLIPBOARD selection, served by an xclip
-        process that runs until close_clipboard() or until another owner
-        takes the selection over."""
-        self.close_clipboard()
-        self._clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
-                                           env=self.session.env, stdin=subprocess.PIPE,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._clipboard.stdin.write(data)
-        self._clipboard.stdin.close()
-
-        def owned():
-            if self._clipboard.poll() is not None:
-                raise RuntimeError("xclip ended before it served the clipboard")
-            asked = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
-                                   env=self.session.env, capture_output=True)
-            return asked.returncode == 0 and b"UTF8_STRING" in asked.stdout
-        wait_for(owned, 10, "xclip to own the clipboard")
-
-    def close_clipboard(self):
-        clipboard = getattr(self, "_clipboard", None)
-        if clipboard is not None:
-            if clipboard.poll() is None:
-                clipboard.terminate()
-            clipboard.wait(timeout=5)
-            self._clipboard = None
+        """Makes data (bytes) the CLIPBOARD selection (see DesktopSession)."""
+        self.session.offer_clipboard(data)
 
     def start(self, program):
         return Program(self, program)
