@@ -13,7 +13,9 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#if defined(Q_OS_UNIX)
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -69,10 +71,14 @@ Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environm
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
+#if defined(Q_OS_UNIX)
     if (output == Output::Full)
         process.setStandardOutputFile(QStringLiteral("/dev/full"));
     if (output == Output::Closed)
         process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+#else
+    Q_UNUSED(output);
+#endif
     process.start(kProgram, arguments);
     if (!process.waitForFinished(60000)) {
         // A program that waits here has opened its window after all.
