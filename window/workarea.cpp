@@ -24,12 +24,15 @@ namespace {
 // With one monitor Qt takes the desktop's _NET_WORKAREA, which is right. With
 // several it ignores it, and for a reason: _NET_WORKAREA is one rectangle for
 // the whole X screen, so a panel along the top of one monitor lowers the top
-// of every monitor, and a panel on the inner edge of one can leave another no
-// room at all. Cutting it to the monitor would still push the window down on a
-// projector that has no panel. The struts that docks and panels set on their
-// windows (_NET_WM_STRUT_PARTIAL, or the older _NET_WM_STRUT) say which
-// stretch of which edge each one takes, and so what each monitor keeps free,
-// the way the window manager counts it when it maximizes a window there.
+// of every monitor (openbox then reports 0,150 and the screen's full width for
+// a 150-pixel panel on the left monitor alone). Cut to the monitor, it would
+// push the window down on a projector that has no panel. The struts that docks
+// and panels set on their windows (_NET_WM_STRUT_PARTIAL, or the older
+// _NET_WM_STRUT) say which stretch of which edge each one takes, and so what
+// each monitor keeps free, the way the window manager counts it when it
+// maximizes a window there. Window manager settings that are no window's
+// strut (openbox's own margins) reach only _NET_WORKAREA, and so count with
+// one monitor only.
 struct FreeDeleter {
     void operator()(void *reply) const { std::free(reply); }
 };

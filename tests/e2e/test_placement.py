@@ -96,6 +96,11 @@ CASES = [
     # 1920x1080 at scale 2 is 960x540 at 96 dpi; openbox draws its frame in
     # pixels of the screen around a client area twice as large.
     Case("1920x1080 at scale 2: moved left and up", "1920x1080", (358, 224, 1562, 855), scale=2),
+    # The dock's 300 pixels are 150 at 96 dpi: the window, taller than the
+    # 390 left below them, keeps its top there.
+    Case("two 1920x1080 at scale 2, dock of 300 along the top of the left one", "3840x1080",
+         (358, 300, 1562, 855), monitors=[(0, 0, 1920, 1080), (1920, 0, 1920, 1080)],
+         docks=[((0, 0, 1920, 300), strut(top=300, top_x=(0, 1919)))], scale=2),
 ]
 
 # At scale 2 Qt counts the frame's margins in whole pixels at 96 dpi, and an
