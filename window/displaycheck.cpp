@@ -114,6 +114,7 @@ std::optional<QString> DisplayProblem(const QString &platform, const QString &di
         platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
     Problems problems;
     if (platforms.isEmpty()) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
         // Qt's own choice: Wayland first in a Wayland session, then X.
         const bool wayland =
             qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
@@ -123,6 +124,10 @@ std::optional<QString> DisplayProblem(const QString &platform, const QString &di
             return std::nullopt;
         if (!wayland)
             problems.Unset << QStringLiteral("WAYLAND_DISPLAY");
+#else
+        // Qt's own platform there is the system's, which needs no display named.
+        return std::nullopt;
+#endif
     } else {
         for (const QString &entry : platforms.split(u';', Qt::SkipEmptyParts)) {
             const QString name = entry.section(u':', 0, 0);
