@@ -120,6 +120,20 @@ class ScreenReader:
                 raise AssertionError(f"Orca did not say {phrases!r}; it said {said!r}")
             time.sleep(0.1)
 
+    def wait_quiet(self, quiet=0.3, timeout=30):
+        """Waits until Orca has written nothing to its debug file for quiet
+        seconds: it has handled every event it got and said all it had to."""
+        deadline = time.monotonic() + timeout
+        size, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = os.path.getsize(self.log) if os.path.exists(self.log) else 0
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"Orca did not fall quiet within {timeout} s")
+
     def _stop(self, process):
         """Ends one process. Orca is asked first, by the id it has outside its
         namespace; busy speaking it may take a while, and then the namespace's
