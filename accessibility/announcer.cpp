@@ -18,18 +18,18 @@ QAccessibleInterface *NotificationInterface(const QString &, QObject *object)
 
 } // namespace
 
-Announcer::Announcer(QWidget &window)
+Announcer::Announcer(QWidget &host)
 {
     static const bool installed = [] {
         QAccessible::installFactory(&NotificationInterface);
         return true;
     }();
     (void)installed;
-    m_notification = new QWidget(&window);
+    m_notification = new QWidget(&host);
     m_notification->setObjectName(QString::fromLatin1(kObjectName));
     m_notification->setProperty(kNotificationProperty, true);
-    // One pixel in the window's corner that paints nothing: the window's own
-    // background shows through it.
+    // One pixel in the host's corner that paints nothing: the host shows
+    // through it.
     m_notification->setGeometry(0, 0, 1, 1);
     m_notification->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_notification->setFocusPolicy(Qt::NoFocus);

@@ -19,7 +19,9 @@ public:
     // The notification's object name, for those who look for it.
     static constexpr const char *kObjectName = "Announcement";
 
-    explicit Announcer(QWidget &window);
+    // The notification is made inside host, a control of the window, so that
+    // the window's own controls stay those of its layout.
+    explicit Announcer(QWidget &host);
     ~Announcer();
     Announcer(const Announcer &) = delete;
     Announcer &operator=(const Announcer &) = delete;

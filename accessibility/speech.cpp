@@ -7,6 +7,7 @@
 #include "window/memo.h"
 #include "window/radiogroup.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStringList>
@@ -56,7 +57,7 @@ Speech::Speech(TForm1 &form)
     , m_group(form.RadioGroup1)
     , m_exercise(form.Exercise)
     , m_spoken(form.Exercise)
-    , m_announcer(form)
+    , m_announcer(*form.Image1)
 {
     for (int cell = 1; cell <= kCellCount; ++cell)
         m_cells[cell] = form.Edit(cell);
