@@ -131,7 +131,11 @@ void Speech::Update(LessonEvent event)
     if (before != 0 && before != m_openCell)
         Describe(m_cells[before], m_cellDescriptions[before]);
     const QString message = Message();
-    Describe(open, Spoken({message, numbers, m_cellDescriptions[m_openCell]}));
+    // The open cell keeps its description while the learner is in it: a
+    // screen reader speaks the change of the focused control's description
+    // itself (or, Orca 43 over Qt 6.4, fails on it), and the message is
+    // announced already.
+    Describe(open, Spoken({numbers, m_cellDescriptions[m_openCell]}));
     Describe(m_panel, Spoken({message, step, m_panelDescription}));
 
     // After a base change the focus is on the newly selected item: it tells

@@ -23,16 +23,15 @@ class RadioGroup;
 // - the window, where the focus rests after a right digit: that the digit was
 //   accepted, at a new exercise its factors, the instruction with the numbers
 //   it works on, the cell that is open now and the key that goes there;
-// - the open cell: the message and the carry after a wrong digit or a
-//   rejected text, the numbers of its step and what the cell takes;
+// - the open cell: the numbers of its step and what the cell takes;
 // - the selected item of the base group, where the focus is after a base
 //   change: the new exercise as the window tells it;
 // - the panel: the message, the instruction with its numbers and the open
 //   cell. A screen reader follows the panel's changes of text there from the
 //   window, so this is where it stands when asked where the learner is
 //   after a right digit.
-// A wrong digit or a rejected text is also announced at once, with its hint
-// in words for the ear. The numbers come from the exercise record
+// A wrong digit or a rejected text is announced at once, with its hint in
+// words for the ear, and the panel tells it until the next entry. The numbers come from the exercise record
 // (SpokenLesson); the instruction and the messages from the panel's lines.
 // The descriptions are set once the window has finished each handler, and at
 // once for the exercise already on the board.

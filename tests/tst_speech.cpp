@@ -2,7 +2,8 @@
 // What the window offers a screen reader about the lesson after each kind of
 // entry: the descriptions of the window (spoken when the focus rests on it
 // after a right digit), of the open cell (spoken when the learner comes to it
-// and on Where Am I), of the panel (where the screen reader stands after a
+// and on Where Am I; it does not change while the learner is in it), of the
+// panel (where the screen reader stands after a
 // right digit) and of the selected base item (spoken at the start of an
 // exercise), and the notification announced at once after a wrong digit or
 // a rejected text. Read through the accessible interfaces, as a screen reader
@@ -222,36 +223,36 @@ void tst_Speech::texts_data()
     const QString hint10 = Computation(Product(3, 4), 5, u"2 2"_s, 2, 2);
     QTest::newRow("wrong digit: the hint for the ear, at once")
         << u"344"_s << u"213"_s << Enter({{10, 3}}) << 10 << QString() << firstStep
-        << Joined({hint10, Multiply(3, 4), takes}) << hint10 << 3 << plain(5);
+        << Joined({Multiply(3, 4), takes}) << hint10 << 3 << plain(5);
     // 3 x 4 + 2 = 14 = 24 in base 5.
     const QString message9 = Joined({Computation(Product(3, 4) + plus + CarryTerm(2), 5, u"2 4"_s, 4, 2), CarryMessageText(2)});
     QTest::newRow("wrong digit after a carry: the carry in the hint and the carry line")
         << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 1}}) << 9 << QString()
         << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), OpenCell(row0, 1)})
-        << Joined({message9, Multiply(3, 4), takes}) << message9 << 3 << plain(5);
+        << Joined({Multiply(3, 4), takes}) << message9 << 3 << plain(5);
     QTest::newRow("rejected text: the range message, at once")
         << u"344"_s << u"213"_s << Action([](Board &board) {
                board.Click(10);
                board.Paste(10, u"12"_s);
            })
-        << 10 << QString() << firstStep << Joined({range5, Multiply(3, 4), takes}) << range5 << 3 << plain(5);
+        << 10 << QString() << firstStep << Joined({Multiply(3, 4), takes}) << range5 << 3 << plain(5);
     // 3 x 3 + 2 = 11 = 21 in base 5 leaves the carry 2, copied down; its
     // number would be the answer, so none is said.
     QTest::newRow("copied carry, wrong digit: no numbers, the range message and the carry")
         << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 4}, {8, 1}, {7, 0}}) << 7 << QString()
         << Joined({texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2"), OpenCell(row0, 3)})
-        << Joined({range5, CarryMessageText(2), takes}) << Joined({range5, CarryMessageText(2)}) << 3 << plain(5);
+        << takes << Joined({range5, CarryMessageText(2)}) << 3 << plain(5);
     // 9 x 9 = 81; 9 x 9 + 8 = 89: digit 9, carry 8.
     const QString message999 = Joined({Computation(Product(9, 9) + plus + CarryTerm(8), 10, u"8 9"_s, 9, 8), CarryMessageText(8)});
     QTest::newRow("base 10, product with carry")
         << u"344"_s << u"213"_s << Then([](Board &board) { board.PickBase(8, "999", "999"); }, Enter({{10, 1}, {9, 0}}))
         << 9 << QString() << Joined({MultiplyInstruction(0, 1), Multiply(9, 9), OpenCell(row0, 1)})
-        << Joined({message999, Multiply(9, 9), takes}) << message999 << 8 << plain(10);
+        << Joined({Multiply(9, 9), takes}) << message999 << 8 << plain(10);
     const QString copy2 = texts::Text("speech.copy_digit", {{"digit", 2}});
     QTest::newRow("sum column 0: one digit, copied")
         << u"344"_s << u"213"_s << Enter(kPartials344x213 + QList<std::pair<int, int>>{{25, 3}}) << 25 << QString()
         << Joined({AddInstruction(0), texts::Text("speech.add_one", {{"term", 2}}), OpenCell(result, 0)})
-        << Joined({copy2, texts::Text("speech.add_one", {{"term", 2}}), sumTakes}) << copy2 << 3 << plain(5);
+        << Joined({texts::Text("speech.add_one", {{"term", 2}}), sumTakes}) << copy2 << 3 << plain(5);
     const QString column2 = texts::Text("speech.add", {{"terms", Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)})}});
     const QString step23 = Joined({AddInstruction(2), column2, OpenCell(result, 2)});
     QTest::newRow("base 2, sum column 2: the column's digits and the carry")
@@ -264,7 +265,7 @@ void tst_Speech::texts_data()
         << u"344"_s << u"213"_s
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}, {23, 1}}))
-        << 23 << QString() << step23 << Joined({message23, column2, sumTakes}) << message23 << 0 << plain(2);
+        << 23 << QString() << step23 << Joined({column2, sumTakes}) << message23 << 0 << plain(2);
     const QString column3 = texts::Text("speech.add", {{"terms", Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)})}});
     const QString message22 = Joined({Computation(Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)}), 2, u"1 0 0"_s, 0, 2), CarryMessageText(2)});
     QTest::newRow("base 2, sum column 3, wrong digit: a carry of 2 comes in")
@@ -272,7 +273,7 @@ void tst_Speech::texts_data()
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}, {23, 0}, {22, 1}}))
         << 22 << QString() << Joined({AddInstruction(3), column3, OpenCell(result, 3)})
-        << Joined({message22, column3, sumTakes}) << message22 << 0 << plain(2);
+        << Joined({column3, sumTakes}) << message22 << 0 << plain(2);
     QTest::newRow("last column: nothing to add")
         << u"100"_s << u"001"_s << Enter(kWhole100x001.mid(0, 18)) << 19 << accepted
         << Joined({AddInstruction(6), texts::Text("speech.add_none"), OpenCell(result, 6)})

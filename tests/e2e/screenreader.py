@@ -154,6 +154,10 @@ class ScreenReader:
         for process in reversed(self._processes):
             self._stop(process)
         self._processes = []
+        # NASOBENIE_ORCA_LOG names a file to keep Orca's whole debug output in.
+        keep = os.environ.get("NASOBENIE_ORCA_LOG")
+        if keep and os.path.exists(self.log):
+            shutil.copy(self.log, keep)
         self._temp.cleanup()
 
 
