@@ -9,7 +9,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QStringList>
 
 namespace {
@@ -64,8 +63,6 @@ Speech::Speech(TForm1 &form)
     for (int cell = kFirstAnswerCell; cell <= kLastAnswerCell; ++cell)
         m_cellDescriptions[cell] = m_cells[cell]->accessibleDescription();
     m_panelDescription = m_panel->accessibleDescription();
-    for (int index = 0; index < m_group->ItemCount(); ++index)
-        m_itemDescriptions << m_group->Item(index)->accessibleDescription();
     m_handled = QObject::connect(&form, &TForm1::Handled, &form, [this](LessonEvent event) { Update(event); });
     Update(LessonEvent::NewExercise);
 }
@@ -138,22 +135,21 @@ void Speech::Update(LessonEvent event)
     Describe(open, Spoken({numbers, m_cellDescriptions[m_openCell]}));
     Describe(m_panel, Spoken({message, step, m_panelDescription}));
 
-    // After a base change the focus is on the newly selected item: it tells
-    // of the new exercise until the next entry. At start-up the window's own
-    // description is spoken as it opens, and saying it twice would only delay
-    // the learner.
+    // After a base change the focus is on the newly selected item, which
+    // keeps its own description (its change would be spoken by itself, or
+    // fail); the new exercise is announced. At start-up the window's own
+    // description is spoken as it opens, and after the last digit of an
+    // exercise as the focus comes to rest on it.
     const int item = m_group->ItemIndex();
     const bool baseChanged = m_lastItem >= 0 && item != m_lastItem;
     m_lastItem = item;
-    if (m_announcedItem >= 0 && (m_announcedItem != item || !baseChanged))
-        Describe(m_group->Item(m_announcedItem), m_itemDescriptions[m_announcedItem]);
-    m_announcedItem = -1;
-    if (event == LessonEvent::NewExercise && baseChanged) {
-        Describe(m_group->Item(item), Spoken({m_itemDescriptions[item], exercise, step}));
-        m_announcedItem = item;
-    }
 
     // A wrong digit or a rejected text is answered at once, wherever the
-    // focus is; a right digit and a new exercise are told by the focus.
-    m_announcer.Say(event == LessonEvent::Entry && !accepted ? message : QString());
+    // focus is; a right digit is told by the focus.
+    if (event == LessonEvent::Entry && !accepted)
+        m_announcer.Say(message);
+    else if (event == LessonEvent::NewExercise && baseChanged)
+        m_announcer.Say(Spoken({exercise, step}));
+    else
+        m_announcer.Say(QString());
 }

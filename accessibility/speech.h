@@ -24,15 +24,15 @@ class RadioGroup;
 //   accepted, at a new exercise its factors, the instruction with the numbers
 //   it works on, the cell that is open now and the key that goes there;
 // - the open cell: the numbers of its step and what the cell takes;
-// - the selected item of the base group, where the focus is after a base
-//   change: the new exercise as the window tells it;
 // - the panel: the message, the instruction with its numbers and the open
 //   cell. A screen reader follows the panel's changes of text there from the
 //   window, so this is where it stands when asked where the learner is
 //   after a right digit.
 // A wrong digit or a rejected text is announced at once, with its hint in
-// words for the ear, and the panel tells it until the next entry. The numbers come from the exercise record
-// (SpokenLesson); the instruction and the messages from the panel's lines.
+// words for the ear, and the panel tells it until the next entry; so is the
+// new exercise after a base change, where the focus is on the base group.
+// The numbers come from the exercise record (SpokenLesson); the instruction
+// and the messages from the panel's lines.
 // The descriptions are set once the window has finished each handler, and at
 // once for the exercise already on the board.
 class Speech {
@@ -58,10 +58,8 @@ private:
     Announcer m_announcer;
     // The descriptions the controls were given with their names.
     std::array<QString, kCellCount + 1> m_cellDescriptions;
-    QStringList m_itemDescriptions;
     QString m_panelDescription;
     QMetaObject::Connection m_handled;
     int m_openCell = 0;
-    int m_announcedItem = -1;
     int m_lastItem = -1;
 };

@@ -2,11 +2,10 @@
 // What the window offers a screen reader about the lesson after each kind of
 // entry: the descriptions of the window (spoken when the focus rests on it
 // after a right digit), of the open cell (spoken when the learner comes to it
-// and on Where Am I; it does not change while the learner is in it), of the
-// panel (where the screen reader stands after a
-// right digit) and of the selected base item (spoken at the start of an
-// exercise), and the notification announced at once after a wrong digit or
-// a rejected text. Read through the accessible interfaces, as a screen reader
+// and on Where Am I; it does not change while the learner is in it) and of
+// the panel (where the screen reader stands after a right digit), and the
+// notification announced at once after a wrong digit, a rejected text or a
+// base change. Read through the accessible interfaces, as a screen reader
 // gets them. Expected texts come from tests/texts.json, filled with numbers
 // worked out here by hand; tests/e2e/test_screenreader.py hears the same
 // texts from the real screen reader.
@@ -186,8 +185,6 @@ void tst_Speech::texts_data()
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("announced");
-    QTest::addColumn<int>("item");
-    QTest::addColumn<QString>("itemText");
 
     const QString accepted = texts::Text("speech.accepted");
     const QString fresh = texts::Text("speech.new_exercise");
@@ -196,7 +193,6 @@ void tst_Speech::texts_data()
     const QString sumTakes = texts::Text("cell.takes.result") + u'.';
     const char *row0 = "cell.row.partial0";
     const char *result = "cell.row.result";
-    auto plain = [](int base) { return texts::Text("group.item_description", {{"base", base}}); };
     const QString range5 = texts::Text("panel.range", {{"max", 4}});
     const QString plus = texts::Text("speech.plus");
 
@@ -204,68 +200,68 @@ void tst_Speech::texts_data()
     const QString firstStep = Joined({start, Multiply(3, 4), OpenCell(row0, 0)});
     QTest::newRow("start-up: the factors, the digits to multiply")
         << u"344"_s << u"213"_s << Action([](Board &) {}) << 10 << start344 << firstStep
-        << Joined({Multiply(3, 4), takes}) << QString() << 3 << plain(5);
+        << Joined({Multiply(3, 4), takes}) << QString();
     const QString start305 = Joined({fresh, Factors(u"3 0 5"_s, u"1 2 4"_s, 6)});
     const QString step305 = Joined({start, Multiply(4, 5), OpenCell(row0, 0)});
-    QTest::newRow("base change: the new factors, also on the selected item")
+    QTest::newRow("base change: the new factors, announced")
         << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(4, "305", "124"); }) << 10 << start305
-        << step305 << Joined({Multiply(4, 5), takes}) << QString() << 4 << Joined({plain(6) + u'.', start305, step305});
+        << step305 << Joined({Multiply(4, 5), takes}) << Joined({start305, step305});
     const QString start52 = Joined({fresh, Factors(u"5 2"_s, u"7"_s, 10)});
     const QString step52 = Joined({start, Multiply(7, 2), OpenCell(row0, 0)});
     QTest::newRow("base change: leading zeros are not spoken")
         << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(8, "052", "007"); }) << 10 << start52
-        << step52 << Joined({Multiply(7, 2), takes}) << QString() << 8 << Joined({plain(10) + u'.', start52, step52});
+        << step52 << Joined({Multiply(7, 2), takes}) << Joined({start52, step52});
     QTest::newRow("right digit: the next digits to multiply")
         << u"344"_s << u"213"_s << Enter({{10, 2}}) << 9 << accepted
         << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), OpenCell(row0, 1)}) << Joined({Multiply(3, 4), takes})
-        << QString() << 3 << plain(5);
+        << QString();
     // 3 x 4 = 12 = 22 in base 5.
     const QString hint10 = Computation(Product(3, 4), 5, u"2 2"_s, 2, 2);
     QTest::newRow("wrong digit: the hint for the ear, at once")
         << u"344"_s << u"213"_s << Enter({{10, 3}}) << 10 << QString() << firstStep
-        << Joined({Multiply(3, 4), takes}) << hint10 << 3 << plain(5);
+        << Joined({Multiply(3, 4), takes}) << hint10;
     // 3 x 4 + 2 = 14 = 24 in base 5.
     const QString message9 = Joined({Computation(Product(3, 4) + plus + CarryTerm(2), 5, u"2 4"_s, 4, 2), CarryMessageText(2)});
     QTest::newRow("wrong digit after a carry: the carry in the hint and the carry line")
         << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 1}}) << 9 << QString()
         << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), OpenCell(row0, 1)})
-        << Joined({Multiply(3, 4), takes}) << message9 << 3 << plain(5);
+        << Joined({Multiply(3, 4), takes}) << message9;
     QTest::newRow("rejected text: the range message, at once")
         << u"344"_s << u"213"_s << Action([](Board &board) {
                board.Click(10);
                board.Paste(10, u"12"_s);
            })
-        << 10 << QString() << firstStep << Joined({Multiply(3, 4), takes}) << range5 << 3 << plain(5);
+        << 10 << QString() << firstStep << Joined({Multiply(3, 4), takes}) << range5;
     // 3 x 3 + 2 = 11 = 21 in base 5 leaves the carry 2, copied down; its
     // number would be the answer, so none is said.
     QTest::newRow("copied carry, wrong digit: no numbers, the range message and the carry")
         << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 4}, {8, 1}, {7, 0}}) << 7 << QString()
         << Joined({texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2"), OpenCell(row0, 3)})
-        << takes << Joined({range5, CarryMessageText(2)}) << 3 << plain(5);
+        << takes << Joined({range5, CarryMessageText(2)});
     // 9 x 9 = 81; 9 x 9 + 8 = 89: digit 9, carry 8.
     const QString message999 = Joined({Computation(Product(9, 9) + plus + CarryTerm(8), 10, u"8 9"_s, 9, 8), CarryMessageText(8)});
     QTest::newRow("base 10, product with carry")
         << u"344"_s << u"213"_s << Then([](Board &board) { board.PickBase(8, "999", "999"); }, Enter({{10, 1}, {9, 0}}))
         << 9 << QString() << Joined({MultiplyInstruction(0, 1), Multiply(9, 9), OpenCell(row0, 1)})
-        << Joined({Multiply(9, 9), takes}) << message999 << 8 << plain(10);
+        << Joined({Multiply(9, 9), takes}) << message999;
     const QString copy2 = texts::Text("speech.copy_digit", {{"digit", 2}});
     QTest::newRow("sum column 0: one digit, copied")
         << u"344"_s << u"213"_s << Enter(kPartials344x213 + QList<std::pair<int, int>>{{25, 3}}) << 25 << QString()
         << Joined({AddInstruction(0), texts::Text("speech.add_one", {{"term", 2}}), OpenCell(result, 0)})
-        << Joined({texts::Text("speech.add_one", {{"term", 2}}), sumTakes}) << copy2 << 3 << plain(5);
+        << Joined({texts::Text("speech.add_one", {{"term", 2}}), sumTakes}) << copy2;
     const QString column2 = texts::Text("speech.add", {{"terms", Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)})}});
     const QString step23 = Joined({AddInstruction(2), column2, OpenCell(result, 2)});
     QTest::newRow("base 2, sum column 2: the column's digits and the carry")
         << u"344"_s << u"213"_s
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}}))
-        << 23 << accepted << step23 << Joined({column2, sumTakes}) << QString() << 0 << plain(2);
+        << 23 << accepted << step23 << Joined({column2, sumTakes}) << QString();
     const QString message23 = Joined({Computation(Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)}), 2, u"1 0 0"_s, 0, 2), CarryMessageText(1)});
     QTest::newRow("base 2, sum column 2, wrong digit: 1 + 1 + 1 + 1 is 100")
         << u"344"_s << u"213"_s
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}, {23, 1}}))
-        << 23 << QString() << step23 << Joined({column2, sumTakes}) << message23 << 0 << plain(2);
+        << 23 << QString() << step23 << Joined({column2, sumTakes}) << message23;
     const QString column3 = texts::Text("speech.add", {{"terms", Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)})}});
     const QString message22 = Joined({Computation(Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)}), 2, u"1 0 0"_s, 0, 2), CarryMessageText(2)});
     QTest::newRow("base 2, sum column 3, wrong digit: a carry of 2 comes in")
@@ -273,17 +269,17 @@ void tst_Speech::texts_data()
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}, {23, 0}, {22, 1}}))
         << 22 << QString() << Joined({AddInstruction(3), column3, OpenCell(result, 3)})
-        << Joined({column3, sumTakes}) << message22 << 0 << plain(2);
+        << Joined({column3, sumTakes}) << message22;
     QTest::newRow("last column: nothing to add")
         << u"100"_s << u"001"_s << Enter(kWhole100x001.mid(0, 18)) << 19 << accepted
         << Joined({AddInstruction(6), texts::Text("speech.add_none"), OpenCell(result, 6)})
-        << Joined({texts::Text("speech.add_none"), sumTakes}) << QString() << 3 << plain(5);
+        << Joined({texts::Text("speech.add_none"), sumTakes}) << QString();
     QTest::newRow("follow-on: the new factors")
         << u"100"_s << u"001"_s << Then([](Board &board) { board.Queue("344", "213"); }, Enter(kWhole100x001)) << 10
         << Joined({accepted, start344})
         << Joined({texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1"),
                    texts::Text("step.multiply.line2"), Multiply(3, 4), OpenCell(row0, 0)})
-        << Joined({Multiply(3, 4), takes}) << QString() << 3 << plain(5);
+        << Joined({Multiply(3, 4), takes}) << QString();
 }
 
 void tst_Speech::texts()
@@ -296,8 +292,6 @@ void tst_Speech::texts()
     QFETCH(QString, step);
     QFETCH(QString, cell);
     QFETCH(QString, announced);
-    QFETCH(int, item);
-    QFETCH(QString, itemText);
 
     Board board(qPrintable(first), qPrintable(second));
     board.form->show();
@@ -307,12 +301,15 @@ void tst_Speech::texts()
     QCOMPARE(board.EnabledAnswerCells(), QList<int>{open});
     QCOMPARE(Description(board.form.get()), opening.isEmpty() ? step : Joined({opening, step}));
     QCOMPARE(Description(board.Cell(open)), cell);
-    QCOMPARE(Description(board.form->RadioGroup1->Item(item)), itemText);
     const QString panel = texts::Text("window.panel_description");
-    QCOMPARE(Description(board.form->Memo1), announced.isEmpty() ? Joined({step, panel}) : Joined({announced, step, panel}));
+    // The panel tells the message of a wrong entry; the new exercise that a
+    // base change announces is no message of the panel.
+    const bool message = !announced.isEmpty() && !announced.startsWith(texts::Text("speech.new_exercise"));
+    QCOMPARE(Description(board.form->Memo1), message ? Joined({announced, step, panel}) : Joined({step, panel}));
 
     // The notification: shown with the message after a wrong digit or a
-    // rejected text, hidden otherwise.
+    // rejected text and with the new exercise after a base change, hidden
+    // otherwise.
     QWidget *notification = Notification(board);
     QVERIFY(notification);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(notification);
@@ -329,11 +326,11 @@ void tst_Speech::texts()
         if (other != open)
             QCOMPARE(Description(board.Cell(other)), texts::Text("cell.takes.partial", {{"multiplier", 0}}));
     }
+    // The base items keep their own descriptions: the focused one's change
+    // would be spoken by itself.
     for (int index = 0; index < board.form->RadioGroup1->ItemCount(); ++index) {
-        if (index != item) {
-            QCOMPARE(Description(board.form->RadioGroup1->Item(index)),
-                     texts::Text("group.item_description", {{"base", index + 2}}));
-        }
+        QCOMPARE(Description(board.form->RadioGroup1->Item(index)),
+                 texts::Text("group.item_description", {{"base", index + 2}}));
     }
 }
 

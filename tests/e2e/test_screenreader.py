@@ -78,10 +78,6 @@ def cell_name(row, order):
     return text("cell.name", row=text(row), order=order)
 
 
-def sentence(words):
-    return words if words.endswith(".") else words + "."
-
-
 def instruction(lines):
     return " ".join(line for line in lines if line)
 
@@ -341,8 +337,8 @@ class LessonHeard(unittest.TestCase):
         said = self.step("Where Am I after a right digit: the open cell", ["KP_Enter"], [open9])
         self.assertFalse([u for u in said if cell10 in u], "Where Am I named a cell no longer open")
         self.step("Tab to the base group", ["Tab"], [BASE_NAMES[3]], focus=["item 3"])
-        self.step("a base change with Down", ["Down"],
-                  [BASE_NAMES[4], " ".join([sentence(text("group.item_description", base=6)), fresh]),
+        self.step("a base change with Down: the new exercise announced", ["Down"],
+                  [BASE_NAMES[4], text("group.item_description", base=6), "notification " + fresh,
                    text("speech.base.6"), start, text("speech.open_cell", name=cell10)], focus=["item 4"])
         self.assertEqual(self.program.selected(), 4)
 
