@@ -33,8 +33,9 @@ test_packages=(
     xvfb xauth x11-apps x11-xserver-utils x11-utils openbox xdotool xclip
     python3 python3-pyatspi python3-pil at-spi2-core dbus-x11
     # the real desktop: its Qt theme, a Wayland compositor and Qt's Wayland
-    # plugin, the screen reader and its speech service
-    qt6ct weston qt6-wayland orca speech-dispatcher
+    # plugin, the screen reader and its speech service; pgrep, by which the
+    # screen reader test sees its stand-in for the user's own Orca
+    qt6ct weston qt6-wayland orca speech-dispatcher procps
     # sanitizers, fuzzing, leak checks
     clang libclang-rt-14-dev libfuzzer-14-dev valgrind
     # packaging and desktop integration checks
