@@ -109,7 +109,7 @@ void tst_Panel::init()
     m_board = std::make_unique<Board>("344", "213");
     m_memo = m_board->form->Memo1;
     for (int line = 0; line < kMessageLines; ++line)
-        m_board->form->Toolkit().SetPanelLine(line, Messages().at(line));
+        m_board->form->View().SetPanelLine(line, Messages().at(line));
     m_board->form->show();
     m_board->form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_board->form.get()));
@@ -192,7 +192,7 @@ void tst_Panel::caretReadsLinesWithText()
     QFETCH(QList<int>, lines);
 
     for (int line : empty)
-        m_board->form->Toolkit().SetPanelLine(line, QString());
+        m_board->form->View().SetPanelLine(line, QString());
     m_memo->setFocus(Qt::TabFocusReason);
     QTextCursor start(m_memo->document());
     m_memo->setTextCursor(start);
@@ -210,7 +210,7 @@ void tst_Panel::caretReadsLinesWithText()
 // focus, puts its caret on the first line with text for the screen reader.
 void tst_Panel::focusPutsCaretOnText()
 {
-    m_board->form->Toolkit().SetPanelLine(0, QString());
+    m_board->form->View().SetPanelLine(0, QString());
     m_memo->setTextCursor(QTextCursor(m_memo->document()));
     QCOMPARE(m_memo->textCursor().blockNumber(), 0);
     QTest::mouseClick(m_board->Cell(1), Qt::LeftButton);

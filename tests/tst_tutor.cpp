@@ -254,7 +254,7 @@ void Enter(Board &board, How how, int cell, const QString &text)
         board.Paste(cell, text);
         break;
     case HandlerOnEmptyCell:
-        // The check run as the toolkit runs it, on a cell holding the empty text.
+        // The check run as a change of the cell's text runs it, on a cell holding the empty text.
         QCOMPARE(board.Text(cell), QString());
         {
             using Handler = void (TForm1::*)(QObject *);

@@ -251,7 +251,7 @@ void tst_Walk::oracleNoticesBrokenBoard()
         form.Memo1->ReplaceLine(7, QStringLiteral("!"));
         break;
     case 1:
-        form.Toolkit().SetFontColor(4, TColor::clRed);
+        form.View().SetFontColor(4, TColor::clRed);
         break;
     case 2:
         form.Edit(12)->setEnabled(true);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The main window as the learner meets it: the place, size, font and flags of
-// every control, the banner, the event rules of the toolkit layer that the
+// every control, the banner, the event rules of the widget view that the
 // tutor builds on, the keyboard in the radio group and the tab chain, and the
 // board that the start-up and a change of base leave. Expected places and
 // texts are written out by hand from the layout tables, not taken from the
@@ -10,7 +10,7 @@
 #include "board.h"
 #include "texts.h"
 
-#include "window/toolkit.h"
+#include "window/widgetview.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -233,7 +233,7 @@ private Q_SLOTS:
     void resizingMovesNothing();
     void banner();
 
-    // Toolkit event rules
+    // The view's event rules
     void setTextRaisesOneChange_data();
     void setTextRaisesOneChange();
     void handlerEmptyingItsBoxReentersOnce_data();
@@ -435,7 +435,7 @@ void tst_Window::panelLineFitsOneRow()
     Board board("344", "213");
     board.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
-    board.form->Toolkit().SetPanelLine(line, text);
+    board.form->View().SetPanelLine(line, text);
     QCOMPARE(board.Line(line), text);
 
     Memo *memo = board.form->Memo1;
@@ -567,7 +567,7 @@ void tst_Window::banner()
 }
 
 // ---------------------------------------------------------------------------
-// Toolkit event rules
+// The view's event rules
 
 void tst_Window::setTextRaisesOneChange_data()
 {
@@ -581,7 +581,7 @@ void tst_Window::setTextRaisesOneChange_data()
 
 // A new text raises one change, inside the call, with the new text already in
 // the box; the same text again raises none. The tutor's handlers are cut off
-// here so that only the toolkit speaks.
+// here so that only the view speaks.
 void tst_Window::setTextRaisesOneChange()
 {
     QFETCH(int, cell);
@@ -592,7 +592,7 @@ void tst_Window::setTextRaisesOneChange()
     edit->disconnect(board.form.get());
     QCOMPARE(edit->isEnabled(), enabled);
     QCOMPARE(edit->isReadOnly(), cell <= 6);
-    WidgetToolkit &toolkit = board.form->Toolkit();
+    WidgetView &view = board.form->View();
 
     bool inCall = false;
     QStringList seen;
@@ -601,7 +601,7 @@ void tst_Window::setTextRaisesOneChange()
             [&] { seen << edit->text() + (inCall ? u" inside"_s : u" after"_s); });
     const auto set = [&](const QString &text) {
         inCall = true;
-        toolkit.SetCellText(cell, text);
+        view.SetCellText(cell, text);
         inCall = false;
     };
 
@@ -612,7 +612,7 @@ void tst_Window::setTextRaisesOneChange()
     set(QString());
     QCoreApplication::processEvents();
     QCOMPARE(seen, (QStringList{u"7 inside"_s, u"75 inside"_s, u" inside"_s}));
-    QCOMPARE(toolkit.CellText(cell), QString());
+    QCOMPARE(view.CellText(cell), QString());
     QCOMPARE(edit->isEnabled(), enabled);
 }
 
@@ -634,21 +634,21 @@ void tst_Window::handlerEmptyingItsBoxReentersOnce()
     Board board("344", "213");
     QLineEdit *edit = board.Cell(cell);
     edit->disconnect(board.form.get());
-    WidgetToolkit &toolkit = board.form->Toolkit();
+    WidgetView &view = board.form->View();
 
     int depth = 0;
     QStringList seen;
     QObject context;
     connect(edit, &QLineEdit::textChanged, &context, [&] {
         ++depth;
-        seen << u"%1:%2"_s.arg(depth).arg(toolkit.CellText(cell));
+        seen << u"%1:%2"_s.arg(depth).arg(view.CellText(cell));
         if (depth < 5)
-            toolkit.SetCellText(cell, QString());
+            view.SetCellText(cell, QString());
         --depth;
     });
-    toolkit.SetCellText(cell, u"x"_s);
+    view.SetCellText(cell, u"x"_s);
     QCOMPARE(seen, (QStringList{u"1:x"_s, u"2:"_s}));
-    QCOMPARE(toolkit.CellText(cell), QString());
+    QCOMPARE(view.CellText(cell), QString());
 }
 
 // Colours and enabled states change without a change event or a click; the
@@ -661,19 +661,19 @@ void tst_Window::colourAndEnablingRaiseNoChange()
     ChangeLog log(board, &context);
     QSignalSpy clicks(board.form->RadioGroup1, &RadioGroup::Click);
     const Snapshot before = Take(board);
-    WidgetToolkit &toolkit = board.form->Toolkit();
+    WidgetView &view = board.form->View();
 
     for (int cell : {1, 3, 6, 10}) {
-        toolkit.SetFontColor(cell, TColor::clRed);
-        QCOMPARE(toolkit.FontColor(cell), QColor(255, 0, 0));
-        toolkit.SetFontColor(cell, TColor::clBlack);
-        QCOMPARE(toolkit.FontColor(cell), QColor(0, 0, 0));
+        view.SetFontColor(cell, TColor::clRed);
+        QCOMPARE(view.FontColor(cell), QColor(255, 0, 0));
+        view.SetFontColor(cell, TColor::clBlack);
+        QCOMPARE(view.FontColor(cell), QColor(0, 0, 0));
     }
     for (int cell : {1, 9, 10, 25}) {
         const bool enabled = board.Cell(cell)->isEnabled();
-        toolkit.SetCellEnabled(cell, !enabled);
+        view.SetCellEnabled(cell, !enabled);
         QCOMPARE(board.Cell(cell)->isEnabled(), !enabled);
-        toolkit.SetCellEnabled(cell, enabled);
+        view.SetCellEnabled(cell, enabled);
         QCOMPARE(board.Cell(cell)->isEnabled(), enabled);
     }
     QCoreApplication::processEvents();
@@ -706,18 +706,18 @@ void tst_Window::replaceLine()
     QFETCH(bool, exists);
 
     Board board("344", "213");
-    WidgetToolkit &toolkit = board.form->Toolkit();
+    WidgetView &view = board.form->View();
     QStringList expected;
     for (int i = 0; i < kLines; ++i) {
         expected << u"riadok %1"_s.arg(i);
-        toolkit.SetPanelLine(i, expected.last());
+        view.SetPanelLine(i, expected.last());
     }
     if (exists)
         expected[line] = text;
 
     QObject context;
     ChangeLog log(board, &context);
-    toolkit.SetPanelLine(line, text);
+    view.SetPanelLine(line, text);
 
     QStringList lines;
     for (int i = 0; i < board.form->Memo1->LineCount(); ++i)
@@ -758,7 +758,7 @@ void tst_Window::focusOnEnabling()
     QCOMPARE(Focus(), focused);
 
     for (const Toggle &toggle : std::as_const(toggles)) {
-        board.form->Toolkit().SetCellEnabled(toggle.Cell, toggle.Enabled);
+        board.form->View().SetCellEnabled(toggle.Cell, toggle.Enabled);
         QCOMPARE(board.Cell(toggle.Cell)->isEnabled(), toggle.Enabled);
     }
     QCOMPARE(Focus(), focus);
@@ -1047,7 +1047,7 @@ void tst_Window::startUp()
 
     QCOMPARE(board.RedCells(), (QList<int>{3, 6}));
     for (int cell : {1, 2, 4, 5})
-        QCOMPARE(board.form->Toolkit().FontColor(cell), windowText);
+        QCOMPARE(board.form->View().FontColor(cell), windowText);
 
     QCOMPARE(board.EnabledAnswerCells(), QList<int>{10});
     for (int cell = 1; cell <= 6; ++cell)
@@ -1117,7 +1117,7 @@ void tst_Window::baseChange()
 
     QCOMPARE(board.RedCells(), (QList<int>{3, 6}));
     for (int cell : {1, 2, 4, 5})
-        QCOMPARE(board.form->Toolkit().FontColor(cell), QColor(0, 0, 0));
+        QCOMPARE(board.form->View().FontColor(cell), QColor(0, 0, 0));
 
     QStringList emptiedCells;
     for (int cell : std::as_const(emptied))
