@@ -5,6 +5,8 @@
 // keyboard caret reads it line by line and keeps to the lines that hold text.
 
 #include "board.h"
+#include "layoutfacts.h"
+#include "texts.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -67,11 +69,12 @@ QImage MessagePixels(Memo *memo)
     return memo->viewport()->grab(QRect(0, 0, memo->viewport()->width(), bottom)).toImage();
 }
 
+// What the panel shows after a wrong digit in Edit9 of 344 x 213 in base 5.
 QStringList Messages()
 {
-    return {u"Vynásob cifru 0. rádu 2. činiteľa"_s, u"s cifrou 1. rádu 1. činiteľa"_s,
-            u"a napíš zodpovedajúcu cifru výsledku."_s, u"Z nižšieho rádu sa prenáša 2."_s,
-            u"V 5-ovej sústave 3.4+2=24"_s};
+    return {texts::Text("step.multiply.line0", {{"multiplier", 0}}), texts::Text("step.multiply.line1", {{"order", 1}}),
+            texts::Text("step.multiply.line2"), texts::Text("panel.carry", {{"carry", 2}}),
+            texts::Text("hint.arithmetic", {{"base", 5}, {"expression", u"3.4+2"_s}, {"result", 24}})};
 }
 
 // The line shown at the top of the panel, and where line 0 stands.
@@ -153,10 +156,10 @@ void tst_Panel::neverScrolls()
     QCOMPARE(FirstLineShown(m_memo), 0);
     QCOMPARE(m_memo->verticalScrollBar()->value(), 0);
     QCOMPARE(LineZeroTop(m_memo), top);
-    QCOMPARE(m_memo->font().pixelSize(), 16);
+    QCOMPARE(m_memo->font().pixelSize(), layout::ControlNamed(u"Memo1"_s).FontPixels);
     for (int line = 0; line < kMessageLines; ++line)
         QCOMPARE(m_memo->Line(line), Messages().at(line));
-    QCOMPARE(m_memo->LineCount(), 20);
+    QCOMPARE(m_memo->LineCount(), layout::Read().PanelLines);
     QVERIFY(m_memo->isReadOnly());
     QVERIFY(MessagePixels(m_memo) == before);
 }

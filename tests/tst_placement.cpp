@@ -5,6 +5,7 @@
 // last table shows the real window on the screens of Qt's offscreen
 // platform, which puts a frame of 2 screen pixels on every side of a window.
 
+#include "layoutfacts.h"
 #include "window/form1.h"
 #include "window/layout.h"
 #include "window/placement.h"
@@ -83,9 +84,10 @@ private Q_SLOTS:
 
 void tst_Placement::initTestCase()
 {
-    // The rows below are worked out for these two.
-    QCOMPARE(Layout::kOuterSize, QSize(782, 440));
-    QCOMPARE(Layout::kOuterPlace, QPoint(192, 114));
+    // The rows below are worked out for the window's size and place in the
+    // tests' layout table.
+    QCOMPARE(Layout::kOuterSize, layout::Read().Window.size());
+    QCOMPARE(Layout::kOuterPlace, layout::Read().Window.topLeft());
 }
 
 void tst_Placement::clientSize_data()

@@ -35,6 +35,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 from answerkey import FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, AnswerKey  # noqa: E402
 from harness import CELL_PLACES, CELL_SIZE, MEMO, Desktop, eventually  # noqa: E402
+import layout  # noqa: E402  (harness puts tests/ on the path)
 
 PROGRAM = None
 THEMES_DIR = os.path.join(here, "themes")
@@ -66,12 +67,12 @@ def contrast(one, other):
 
 
 # The least each element must reach, in every look: 4.5:1 for text, 3:1 for
-# what marks a control. Pure red, the colour of the factor digits being
-# multiplied, reaches 4.0:1 on white and no more, and may.
+# what marks a control. The red of the factor digits being multiplied reaches
+# 4.0:1 on white and no more, and may.
 MINIMUMS = {
     "done digit against its cell": 4.5,
     "factor digit in black against its cell": 4.5,
-    "factor digit in red against its cell": contrast((255, 0, 0), (255, 255, 255)),
+    "factor digit in red against its cell": contrast(layout.RED, (255, 255, 255)),
     "factor digit in the window's text colour against its cell": 4.5,
     "open cell against waiting cells (outline or fill)": 3.0,
     "cell outline against the window": 3.0,
@@ -87,13 +88,21 @@ MINIMUMS = {
 TABLE = [(theme, element, minimum) for theme in THEMES for element, minimum in MINIMUMS.items()]
 
 # Boxes of the labels in the window's client area (left, top, width,
-# height), each with a little room around its text and clear of any cell.
-SIGN = (278, 118, 10, 33)
-RULES = [(238, 158, 220, 17), (166, 302, 274, 17)]
-CREDITS = (214, 383, 366, 17)
-GROUP_TITLE = (16, 72, 121, 14)
+# height), each from two pixels above and left of the label's place, with a
+# little room around its text and clear of any cell.
+def _around(name, width, height):
+    left, top = layout.place(name)
+    return (left - 2, top - 2, width, height)
+
+
+SIGN = _around("Label1", 10, 33)
+RULES = [_around("Label2", 220, 17), _around("Label6", 274, 17)]
+CREDITS = _around("Label3", 366, 17)
+_GROUP = layout.box("RadioGroup1")
+# The group's title, along its top edge.
+GROUP_TITLE = _GROUP[:3] + (14,)
 # A strip of bare window left of the base group.
-BARE_WINDOW = (0, 72, 14, 321)
+BARE_WINDOW = (0, _GROUP[1], _GROUP[0] - 2, _GROUP[3])
 # The part of a base item right of its round indicator.
 ITEM_TEXT_FROM = 22
 ANSWER_CELLS = range(7, 26)
