@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -44,16 +45,20 @@ void Keys(Memo *memo, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = 
 }
 
 // Presses on line 0 and drags down past the bottom edge, where a text box
-// scrolls on by itself while the button is held.
+// scrolls on by itself while the button is held: the button is let go only
+// once the box has tried to scroll down twice, so the checks after it see
+// what a held drag does.
 void Drag(Memo *memo)
 {
     QWidget *viewport = memo->viewport();
+    QSignalSpy tries(memo->verticalScrollBar(), &QAbstractSlider::actionTriggered);
     const QPoint from(10, 5);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     for (int y = 20; y <= viewport->height() + 120; y += 20)
         QTest::mouseMove(viewport, QPoint(60, y));
-    // Long enough for the held drag to scroll, if it could.
-    QTest::qWait(300);
+    QTRY_VERIFY(tries.count() >= 2);
+    for (const QList<QVariant> &action : std::as_const(tries))
+        QCOMPARE(action.at(0).toInt(), int(QAbstractSlider::SliderSingleStepAdd));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(60, viewport->height() + 120));
 }
 
@@ -152,6 +157,8 @@ void tst_Panel::neverScrolls()
 
     m_memo->setFocus(Qt::TabFocusReason);
     action(m_memo);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(FirstLineShown(m_memo), 0);
     QCOMPARE(m_memo->verticalScrollBar()->value(), 0);

@@ -9,7 +9,9 @@ it were typed and checks it. Each row of the table is one control and one
 write operation on a freshly started program; the board (every cell's text,
 which cells are enabled, the panel's lines) is read back through AT-SPI and
 compared with what the learner would see after the same entry, worked out by
-tests/e2e/answerkey.py.
+tests/e2e/answerkey.py. A refused write is judged only once a later write,
+which the open cell takes, shows on the board: the program handles the calls
+in their order, so by then it has handled the refused one too.
 
 Usage: test_atspi_writes.py <program>
 """
@@ -180,12 +182,21 @@ class AssistiveWrites(unittest.TestCase):
         self.write(node, operation, written)
 
         expected = self.expected(before, first, key, outcome)
-        # The write is answered only after the program has handled it; the
-        # states may reach the accessibility bus a moment later.
-        try:
-            wait_for(lambda: board.snapshot() == expected, 5, "the board to settle")
-        except TimeoutError:
-            pass
+        if outcome == REFUSED:
+            # A later write that the open cell takes: "x", erased with the
+            # range message. Once that shows, the refused write has been
+            # handled, even one that would land on the board a moment late.
+            self.write(board.cells[9 if control == DONE else 10], "setTextContents", "x")
+            expected["lines"][4] = key.range_message
+            wait_for(lambda: Board.content(board.panel).split("\n")[4] == key.range_message, 10,
+                     "the later write to show")
+        else:
+            # The states may reach the accessibility bus a moment after the
+            # write; the expected board differs from the one before it.
+            try:
+                wait_for(lambda: board.snapshot() == expected, 5, "the board to settle")
+            except TimeoutError:
+                pass
         self.assertEqual(board.snapshot(), expected)
 
     @staticmethod

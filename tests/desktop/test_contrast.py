@@ -11,7 +11,9 @@ correct digit in Edit10 (a done cell, Edit9 open, Edit3 black and Edit2 red)
 and computes WCAG 2.1 contrast ratios from the pixels really drawn:
 
 - a text against its ground: the ground is the colour most pixels of the
-  text's box have, the text the pixel of the box that stands farthest from it;
+  text's box have, the text the pixel of the box that stands farthest from
+  it, provided a glyph's worth of pixels share about that ink (GLYPH_INK),
+  so that one stray dark pixel is not a text;
 - a cell's outline: the colour most pixels of its outermost ring have;
 - the window: the colour most pixels of a ring three pixels outside a cell have.
 
@@ -103,6 +105,11 @@ _GROUP = layout.box("RadioGroup1")
 GROUP_TITLE = _GROUP[:3] + (14,)
 # A strip of bare window left of the base group.
 BARE_WINDOW = (0, _GROUP[1], _GROUP[0] - 2, _GROUP[3])
+# A glyph's worth of ink: the core of the smallest glyph the window draws,
+# the multiplication sign's dot, is four pixels, smoothed to within a fifth
+# of the darkest one's contrast.
+GLYPH_INK = 4
+INK_SPREAD = 0.8
 # The part of a base item right of its round indicator.
 ITEM_TEXT_FROM = 22
 ANSWER_CELLS = range(7, 26)
@@ -142,9 +149,18 @@ class Measure:
 
 
 def text_measure(image, box):
+    """The text's colour against its ground: the pixel of the box farthest
+    from the ground, provided a glyph's worth of pixels are drawn in about
+    that ink, GLYPH_INK of them within INK_SPREAD of its contrast (smoothing
+    spreads a glyph's core over near shades); else None, which fails, so
+    that one stray dark pixel does not pass for a text."""
     pixels = box_pixels(image, box)
     ground = dominant(pixels)
-    return Measure(max(pixels, key=lambda pixel: contrast(pixel, ground)), ground)
+    farthest = max(pixels, key=lambda pixel: contrast(pixel, ground))
+    reach = contrast(farthest, ground)
+    if sum(1 for pixel in pixels if contrast(pixel, ground) >= INK_SPREAD * reach) < GLYPH_INK:
+        return None
+    return Measure(farthest, ground)
 
 
 def cell_box(cell):
@@ -166,7 +182,10 @@ def fill(image, cell):
 
 
 def weakest(measures):
-    return min(measures, key=lambda measure: measure.ratio) if measures else None
+    """The lowest measure; None, which fails, if any is missing."""
+    if not measures or None in measures:
+        return None
+    return min(measures, key=lambda measure: measure.ratio)
 
 
 def measure_look(start, done, shown, items):
