@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "accessibility/accessiblewindow.h"
-#include "form1.h"
-#include "layout.h"
+#include "window/form1.h"
+#include "window/layout.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
