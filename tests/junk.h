@@ -19,10 +19,10 @@ namespace junk {
 
 struct Entry {
     QString Name;
-    QString Text;      // {digit} stands for a digit
+    QString Text;           // {digit} stands for a digit
     char32_t DigitFrom = 0; // not 0: the text is this script's form of the digit
     int Repeat = 1;
-    bool Key = false;  // one character a learner can type
+    bool Key = false; // one character a learner can type
 };
 
 inline const QList<Entry> &Entries()
@@ -36,7 +36,8 @@ inline const QList<Entry> &Entries()
             Entry entry;
             entry.Name = jsontable::Text(path, jsontable::Entry(path, object, "name"), "name");
             if (object.contains(QLatin1StringView("digit_from")))
-                entry.DigitFrom = char32_t(jsontable::Number(path, object.value(QLatin1StringView("digit_from")), "digit_from"));
+                entry.DigitFrom =
+                    char32_t(jsontable::Number(path, object.value(QLatin1StringView("digit_from")), "digit_from"));
             else
                 entry.Text = jsontable::Text(path, jsontable::Entry(path, object, "text"), "text");
             entry.Repeat = object.value(QLatin1StringView("repeat")).toInt(1);

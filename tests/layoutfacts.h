@@ -25,7 +25,8 @@
 namespace layout {
 
 struct Control {
-    QRect Box; // a label sizes itself to its text: only its place is fixed, and its size is invalid
+    // A label sizes itself to its text: only its place is fixed, its size invalid.
+    QRect Box;
     int FontPixels = 0;
 };
 
@@ -66,7 +67,8 @@ inline const Table &Read()
         Table t;
         t.FontFamily = jsontable::Text(path, Entry(path, root, "font_family"), "font_family");
         const QJsonObject window = Entry(path, root, "window").toObject();
-        t.Window = QRect(point(Entry(path, window, "place"), "window place"), size(Entry(path, window, "size"), "window size"));
+        t.Window = QRect(point(Entry(path, window, "place"), "window place"),
+                         size(Entry(path, window, "size"), "window size"));
         t.WindowFontPixels = Number(path, Entry(path, window, "font_pixels"), "window font");
         const QJsonObject cell = Entry(path, root, "cell").toObject();
         t.CellSize = size(Entry(path, cell, "size"), "cell size");
@@ -80,8 +82,10 @@ inline const Table &Read()
         for (auto entry = controls.begin(); entry != controls.end(); ++entry) {
             const QJsonObject control = entry.value().toObject();
             const QPoint place = point(Entry(path, control, "place"), "a control's place");
-            const QSize extent = control.contains(QLatin1StringView("size")) ? size(control.value(QLatin1StringView("size")), "a control's size") : QSize();
-            t.Controls.insert(entry.key(), {QRect(place, extent), Number(path, Entry(path, control, "font_pixels"), "a control's font")});
+            const QJsonValue extent = control.value(QLatin1StringView("size"));
+            const int font = Number(path, Entry(path, control, "font_pixels"), "a control's font");
+            t.Controls.insert(entry.key(),
+                              {QRect(place, extent.isUndefined() ? QSize() : size(extent, "a control's size")), font});
         }
         t.PanelLines = Number(path, Entry(path, root, "panel_lines"), "panel_lines");
         t.Red = colour("red");
