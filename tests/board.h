@@ -5,6 +5,7 @@
 // the tests make of it.
 
 #include "accessibility/accessiblewindow.h"
+#include "layoutfacts.h"
 #include "scriptedrandom.h"
 #include "tutor/view.h"
 #include "window/form1.h"
@@ -46,7 +47,7 @@ struct Board {
     QLineEdit *Cell(int number) const { return form->Edit(number); }
     QString Text(int number) const { return Cell(number)->text(); }
     QString Line(int line) const { return form->Memo1->Line(line); }
-    bool Red(int number) const { return form->Toolkit().FontColor(number) == QColor(255, 0, 0); }
+    bool Red(int number) const { return form->View().FontColor(number) == layout::Read().Red; }
 
     // The answer cells that accept input now.
     QList<int> EnabledAnswerCells() const

@@ -123,25 +123,41 @@ void tst_AssistiveWrites::writes_data()
         {"open cell, contents set to a wrong digit", Target::OpenCell, Operation::Replace, "3", Outcome::Wrong},
         {"open cell, wrong digit inserted", Target::OpenCell, Operation::Insert, "4", Outcome::Wrong},
         {"open cell, two digits inserted", Target::OpenCell, Operation::Insert, "22", Outcome::NotADigit},
+        // A done cell emptied, as the learner's Backspace would.
         {"done cell, contents emptied", Target::DoneCell, Operation::Replace, "", Outcome::Refused},
-        {"done cell, contents set to a wrong digit", Target::DoneCell, Operation::Replace, "3", Outcome::Refused},
-        {"done cell, digit inserted", Target::DoneCell, Operation::Insert, "2", Outcome::Refused},
-        {"done cell, digit deleted", Target::DoneCell, Operation::Delete, "", Outcome::Refused},
         {"done cell, value emptied", Target::DoneCell, Operation::SetValue, "", Outcome::Refused},
-        {"waiting cell, contents set", Target::WaitingCell, Operation::Replace, "4", Outcome::Refused},
-        {"waiting cell, digit inserted", Target::WaitingCell, Operation::Insert, "4", Outcome::Refused},
-        {"waiting cell, value set", Target::WaitingCell, Operation::SetValue, "4", Outcome::Refused},
-        {"factor cell, contents set", Target::FactorCell, Operation::Replace, "9", Outcome::Refused},
-        {"factor cell, digit inserted", Target::FactorCell, Operation::Insert, "9", Outcome::Refused},
-        {"factor cell, digit deleted", Target::FactorCell, Operation::Delete, "", Outcome::Refused},
-        {"factor cell, value set", Target::FactorCell, Operation::SetValue, "9", Outcome::Refused},
-        {"panel, contents emptied", Target::Panel, Operation::Replace, "", Outcome::Refused},
-        {"panel, text inserted", Target::Panel, Operation::Insert, "Hotovo.\n", Outcome::Refused},
-        {"panel, text deleted", Target::Panel, Operation::Delete, "", Outcome::Refused},
-        {"panel, value set", Target::Panel, Operation::SetValue, "Hotovo.", Outcome::Refused},
     };
     for (const auto &row : rows)
         QTest::newRow(row.Name) << row.On << row.Does << QString::fromUtf8(row.Text) << row.Then;
+
+    // Every control the learner cannot type into refuses every operation;
+    // each is given a text that would show if it got through.
+    const struct {
+        const char *Name;
+        Target On;
+        const char *Text;
+    } refusing[] = {
+        {"done cell", Target::DoneCell, "3"},
+        {"waiting cell", Target::WaitingCell, "4"},
+        {"factor cell", Target::FactorCell, "9"},
+        {"panel", Target::Panel, "Hotovo.\n"},
+    };
+    const struct {
+        const char *Name;
+        Operation Does;
+    } operations[] = {
+        {"contents set", Operation::Replace},
+        {"text inserted", Operation::Insert},
+        {"text deleted", Operation::Delete},
+        {"value set", Operation::SetValue},
+    };
+    for (const auto &target : refusing) {
+        for (const auto &operation : operations) {
+            const QString text = operation.Does == Operation::Delete ? QString() : QString::fromUtf8(target.Text);
+            QTest::addRow("%s, %s", target.Name, operation.Name)
+                << target.On << operation.Does << text << Outcome::Refused;
+        }
+    }
 }
 
 void tst_AssistiveWrites::writes()

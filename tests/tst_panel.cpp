@@ -5,10 +5,13 @@
 // keyboard caret reads it line by line and keeps to the lines that hold text.
 
 #include "board.h"
+#include "layoutfacts.h"
+#include "texts.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QWheelEvent>
@@ -42,16 +45,20 @@ void Keys(Memo *memo, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = 
 }
 
 // Presses on line 0 and drags down past the bottom edge, where a text box
-// scrolls on by itself while the button is held.
+// scrolls on by itself while the button is held: the button is let go only
+// once the box has tried to scroll down twice, so the checks after it see
+// what a held drag does.
 void Drag(Memo *memo)
 {
     QWidget *viewport = memo->viewport();
+    QSignalSpy tries(memo->verticalScrollBar(), &QAbstractSlider::actionTriggered);
     const QPoint from(10, 5);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     for (int y = 20; y <= viewport->height() + 120; y += 20)
         QTest::mouseMove(viewport, QPoint(60, y));
-    // Long enough for the held drag to scroll, if it could.
-    QTest::qWait(300);
+    QTRY_VERIFY(tries.count() >= 2);
+    for (const QList<QVariant> &action : std::as_const(tries))
+        QCOMPARE(action.at(0).toInt(), int(QAbstractSlider::SliderSingleStepAdd));
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(60, viewport->height() + 120));
 }
 
@@ -67,11 +74,12 @@ QImage MessagePixels(Memo *memo)
     return memo->viewport()->grab(QRect(0, 0, memo->viewport()->width(), bottom)).toImage();
 }
 
+// What the panel shows after a wrong digit in Edit9 of 344 x 213 in base 5.
 QStringList Messages()
 {
-    return {u"Vynásob cifru 0. rádu 2. činiteľa"_s, u"s cifrou 1. rádu 1. činiteľa"_s,
-            u"a napíš zodpovedajúcu cifru výsledku."_s, u"Z nižšieho rádu sa prenáša 2."_s,
-            u"V 5-ovej sústave 3.4+2=24"_s};
+    return {texts::Text("step.multiply.line0", {{"multiplier", 0}}), texts::Text("step.multiply.line1", {{"order", 1}}),
+            texts::Text("step.multiply.line2"), texts::Text("panel.carry", {{"carry", 2}}),
+            texts::Text("hint.arithmetic", {{"base", 5}, {"expression", u"3.4+2"_s}, {"result", 24}})};
 }
 
 // The line shown at the top of the panel, and where line 0 stands.
@@ -109,7 +117,7 @@ void tst_Panel::init()
     m_board = std::make_unique<Board>("344", "213");
     m_memo = m_board->form->Memo1;
     for (int line = 0; line < kMessageLines; ++line)
-        m_board->form->Toolkit().SetPanelLine(line, Messages().at(line));
+        m_board->form->View().SetPanelLine(line, Messages().at(line));
     m_board->form->show();
     m_board->form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_board->form.get()));
@@ -149,14 +157,16 @@ void tst_Panel::neverScrolls()
 
     m_memo->setFocus(Qt::TabFocusReason);
     action(m_memo);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(FirstLineShown(m_memo), 0);
     QCOMPARE(m_memo->verticalScrollBar()->value(), 0);
     QCOMPARE(LineZeroTop(m_memo), top);
-    QCOMPARE(m_memo->font().pixelSize(), 16);
+    QCOMPARE(m_memo->font().pixelSize(), layout::ControlNamed(u"Memo1"_s).FontPixels);
     for (int line = 0; line < kMessageLines; ++line)
         QCOMPARE(m_memo->Line(line), Messages().at(line));
-    QCOMPARE(m_memo->LineCount(), 20);
+    QCOMPARE(m_memo->LineCount(), layout::Read().PanelLines);
     QVERIFY(m_memo->isReadOnly());
     QVERIFY(MessagePixels(m_memo) == before);
 }
@@ -192,7 +202,7 @@ void tst_Panel::caretReadsLinesWithText()
     QFETCH(QList<int>, lines);
 
     for (int line : empty)
-        m_board->form->Toolkit().SetPanelLine(line, QString());
+        m_board->form->View().SetPanelLine(line, QString());
     m_memo->setFocus(Qt::TabFocusReason);
     QTextCursor start(m_memo->document());
     m_memo->setTextCursor(start);
@@ -210,7 +220,7 @@ void tst_Panel::caretReadsLinesWithText()
 // focus, puts its caret on the first line with text for the screen reader.
 void tst_Panel::focusPutsCaretOnText()
 {
-    m_board->form->Toolkit().SetPanelLine(0, QString());
+    m_board->form->View().SetPanelLine(0, QString());
     m_memo->setTextCursor(QTextCursor(m_memo->document()));
     QCOMPARE(m_memo->textCursor().blockNumber(), 0);
     QTest::mouseClick(m_board->Cell(1), Qt::LeftButton);

@@ -6,6 +6,7 @@
 // real window on the screens of Qt's offscreen platform, which puts a frame of
 // 2 screen pixels on every side of a window.
 
+#include "layoutfacts.h"
 #include "window/form1.h"
 #include "window/layout.h"
 #include "window/placement.h"
@@ -92,9 +93,10 @@ private Q_SLOTS:
 
 void tst_Placement::initTestCase()
 {
-    // The rows below are worked out for these two.
-    QCOMPARE(Layout::kClientSize, QSize(780, 415));
-    QCOMPARE(Layout::kOuterPlace, QPoint(192, 114));
+    // The rows below are worked out for the window's client size and place
+    // in the tests' layout table.
+    QCOMPARE(Layout::kClientSize, layout::Read().Window.size());
+    QCOMPARE(Layout::kOuterPlace, layout::Read().Window.topLeft());
 }
 
 // Struts count from the edges of the whole X screen; each row gives a

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The lesson on the real window: the check of every answer cell, the twelve
 // partial-product steps, the seven result steps and the follow-on exercise.
-// Expected texts are written out by hand from worked exercises; the board is
+// Expected digits and texts are written out by hand in worked exercises
+// (worked.json, checked against the factors' values as it is read); the board is
 // compared whole, so that every row also shows what an entry leaves alone.
 
 #include "board.h"
+#include "junk.h"
 #include "texts.h"
 #include "walk.h"
+#include "worked.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -16,23 +19,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One step of a worked exercise: the cell, its digit, and the carry and
-// feedback lines that a wrong digit leaves.
-struct Worked {
-    int Cell;
-    int Digit;
-    QString Carry;
-    QString Feedback;
-};
-using WorkedSteps = QList<Worked>;
-
+// The expression and its result are written "8+9+9+2=28" in the rows below.
 QString Hint(int base, const char *expression)
 {
-    // The expression and its result are written "8+9+9+2=28" in the rows below.
-    const QString written = QString::fromUtf8(expression);
-    const qsizetype equals = written.lastIndexOf(u'=');
-    return texts::Text("hint.arithmetic", {{"base", base}, {"expression", written.left(equals)},
-                                           {"result", written.mid(equals + 1)}});
+    return worked::Feedback(base, QString::fromUtf8(expression));
 }
 QString Carry(int carry)
 {
@@ -46,11 +36,6 @@ QString CopyDigit(int digit)
 {
     return texts::Text("hint.copy_digit", {{"digit", digit}});
 }
-QString CopyNumber(int digit)
-{
-    return texts::Text("hint.copy_number", {{"number", digit}});
-}
-const QString kCopyCarry = texts::Text("hint.copy_carry");
 
 // What a correct digit in a cell opens and writes into lines 0 to 2.
 struct After {
@@ -89,112 +74,6 @@ const After &AfterCell(int cell)
     }
     qFatal("no answer cell %d", cell);
 }
-
-// Base 5, 344 x 213: the partial rows 2142, 0344 and 1243, the product 140432.
-const WorkedSteps kBase5 = {
-    {10, 2, {}, Hint(5, "3.4=22")},
-    {9, 4, Carry(2), Hint(5, "3.4+2=24")},
-    {8, 1, Carry(2), Hint(5, "3.3+2=21")},
-    {7, 2, Carry(2), Range(5)},
-    {14, 4, {}, Hint(5, "1.4=4")},
-    {13, 4, Carry(0), Hint(5, "1.4=4")},
-    {12, 3, Carry(0), Hint(5, "1.3=3")},
-    {11, 0, Carry(0), Range(5)},
-    {18, 3, {}, Hint(5, "2.4=13")},
-    {17, 4, Carry(1), Hint(5, "2.4+1=14")},
-    {16, 2, Carry(1), Hint(5, "2.3+1=12")},
-    {15, 1, Carry(1), Range(5)},
-    {25, 2, {}, CopyDigit(2)},
-    {24, 3, {}, Hint(5, "4+4=13")},
-    {23, 4, Carry(1), Hint(5, "1+4+3+1=14")},
-    {22, 0, Carry(1), Hint(5, "2+3+4+1=20")},
-    {21, 4, Carry(2), Hint(5, "0+2+2=4")},
-    {20, 1, Carry(0), CopyNumber(1)},
-    {19, 0, Carry(0), kCopyCarry},
-};
-
-// Base 5, 432 x 341: the partial rows 0432, 3333 and 2401, the product 0324412.
-const WorkedSteps kBase5Sum = {
-    {10, 2, {}, Hint(5, "1.2=2")},
-    {9, 3, Carry(0), Hint(5, "1.3=3")},
-    {8, 4, Carry(0), Hint(5, "1.4=4")},
-    {7, 0, Carry(0), Range(5)},
-    {14, 3, {}, Hint(5, "4.2=13")},
-    {13, 3, Carry(1), Hint(5, "4.3+1=23")},
-    {12, 3, Carry(2), Hint(5, "4.4+2=33")},
-    {11, 3, Carry(3), Range(5)},
-    {18, 1, {}, Hint(5, "3.2=11")},
-    {17, 0, Carry(1), Hint(5, "3.3+1=20")},
-    {16, 4, Carry(2), Hint(5, "3.4+2=24")},
-    {15, 2, Carry(2), Range(5)},
-    {25, 2, {}, CopyDigit(2)},
-    {24, 1, {}, Hint(5, "3+3=11")},
-    {23, 4, Carry(1), Hint(5, "4+3+1+1=14")},
-    {22, 4, Carry(1), Hint(5, "0+3+0+1=4")},
-    {21, 2, Carry(0), Hint(5, "3+4=12")},
-    {20, 3, Carry(1), Hint(5, "2+1=3")},
-    {19, 0, Carry(0), kCopyCarry},
-};
-
-// Three equal partial rows 9 x 999 in base 10 or 1 x 111 in base 2.
-WorkedSteps Rows(const Worked (&row)[4])
-{
-    WorkedSteps steps;
-    for (int k = 0; k < 3; ++k) {
-        for (const Worked &step : row)
-            steps.append({step.Cell + 4 * k, step.Digit, step.Carry, step.Feedback});
-    }
-    return steps;
-}
-
-// Base 10, 999 x 999 = 998001, with carries 1, 2, 2, 1, 0 in the sum.
-const WorkedSteps kBase10 = Rows({{10, 1, {}, Hint(10, "9.9=81")},
-                                  {9, 9, Carry(8), Hint(10, "9.9+8=89")},
-                                  {8, 9, Carry(8), Hint(10, "9.9+8=89")},
-                                  {7, 8, Carry(8), Range(10)}})
-    + WorkedSteps{
-        {25, 1, {}, CopyDigit(1)},
-        {24, 0, {}, Hint(10, "9+1=10")},
-        {23, 0, Carry(1), Hint(10, "9+9+1+1=20")},
-        {22, 8, Carry(2), Hint(10, "8+9+9+2=28")},
-        {21, 9, Carry(2), Hint(10, "8+9+2=19")},
-        {20, 9, Carry(1), Hint(10, "8+1=9")},
-        {19, 0, Carry(0), kCopyCarry},
-    };
-
-// Base 2, 111 x 111 = 110001: the only exercise whose sum carries 2, written "20".
-const WorkedSteps kBase2 = Rows({{10, 1, {}, Hint(2, "1.1=1")},
-                                 {9, 1, Carry(0), Hint(2, "1.1=1")},
-                                 {8, 1, Carry(0), Hint(2, "1.1=1")},
-                                 {7, 0, Carry(0), Range(2)}})
-    + WorkedSteps{
-        {25, 1, {}, CopyDigit(1)},
-        {24, 0, {}, Hint(2, "1+1=10")},
-        {23, 0, Carry(1), Hint(2, "1+1+1+1=20")},
-        {22, 0, Carry(2), Hint(2, "0+1+1+2=20")},
-        {21, 1, Carry(2), Hint(2, "0+1+2=11")},
-        {20, 1, Carry(1), Hint(2, "0+1=1")},
-        {19, 0, Carry(0), kCopyCarry},
-    };
-
-// Base 5, 344 x 203: the multiplier digit 0 makes the middle row 0000.
-const WorkedSteps kZeroRow = kBase5.mid(0, 4)
-    + WorkedSteps{
-        {14, 0, {}, Hint(5, "0.4=0")},
-        {13, 0, Carry(0), Hint(5, "0.4=0")},
-        {12, 0, Carry(0), Hint(5, "0.3=0")},
-        {11, 0, Carry(0), Range(5)},
-    }
-    + kBase5.mid(8, 4)
-    + WorkedSteps{
-        {25, 2, {}, CopyDigit(2)},
-        {24, 4, {}, Hint(5, "4+0=4")},
-        {23, 4, Carry(0), Hint(5, "1+0+3=4")},
-        {22, 1, Carry(0), Hint(5, "2+0+4=11")},
-        {21, 3, Carry(1), Hint(5, "0+2+1=3")},
-        {20, 1, Carry(0), CopyNumber(1)},
-        {19, 0, Carry(0), kCopyCarry},
-    };
 
 walk::BoardState Read(const Board &board)
 {
@@ -241,7 +120,7 @@ QString Cells(const QList<int> &cells)
     return QLatin1Char('{') + names.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-enum How { Typed, Pasted, HandlerOnEmptyCell };
+enum How { Typed, Keyed, Pasted, HandlerOnEmptyCell };
 enum Outcome { Rejected, Wrong, Correct };
 
 void Enter(Board &board, How how, int cell, const QString &text)
@@ -250,11 +129,19 @@ void Enter(Board &board, How how, int cell, const QString &text)
     case Typed:
         board.Type(cell, text);
         break;
+    case Keyed:
+        // One key: by its key code where it has one, else as the text a key
+        // of another keyboard layout brings.
+        if (text.size() == 1 && text.at(0).unicode() < 0x80)
+            board.Type(cell, text);
+        else
+            QTest::sendKeyEvent(QTest::Click, board.Cell(cell), Qt::Key_unknown, text, Qt::NoModifier);
+        break;
     case Pasted:
         board.Paste(cell, text);
         break;
     case HandlerOnEmptyCell:
-        // The check run as the toolkit runs it, on a cell holding the empty text.
+        // The check run as a change of the cell's text runs it, on a cell holding the empty text.
         QCOMPARE(board.Text(cell), QString());
         {
             using Handler = void (TForm1::*)(QObject *);
@@ -274,8 +161,6 @@ void Enter(Board &board, How how, int cell, const QString &text)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Worked)
 
 class tst_Tutor : public QObject {
     Q_OBJECT
@@ -302,37 +187,28 @@ private Q_SLOTS:
 // compared after each entry.
 void tst_Tutor::workedExercise_data()
 {
-    QTest::addColumn<int>("baseIndex");
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
-    QTest::addColumn<WorkedSteps>("steps");
+    QTest::addColumn<int>("index"); // its index in worked.json
 
-    QTest::newRow("base 5, 344 x 213") << 3 << u"344"_s << u"213"_s << kBase5;
-    QTest::newRow("base 5, 432 x 341") << 3 << u"432"_s << u"341"_s << kBase5Sum;
-    QTest::newRow("base 10, 999 x 999") << 8 << u"999"_s << u"999"_s << kBase10;
-    QTest::newRow("base 2, 111 x 111") << 0 << u"111"_s << u"111"_s << kBase2;
-    QTest::newRow("base 5, multiplier digit 0") << 3 << u"344"_s << u"203"_s << kZeroRow;
+    for (qsizetype index = 0; index < worked::Exercises().size(); ++index)
+        QTest::newRow(qPrintable(worked::Exercises()[index].Name)) << int(index);
 }
 
 void tst_Tutor::workedExercise()
 {
-    QFETCH(int, baseIndex);
-    QFETCH(QString, first);
-    QFETCH(QString, second);
-    QFETCH(WorkedSteps, steps);
-    QCOMPARE(steps.size(), 19);
+    QFETCH(int, index);
+    const worked::Exercise &exercise = worked::Exercises()[index];
+    const int base = exercise.Base;
 
-    const QByteArray f1 = first.toLatin1(), f2 = second.toLatin1();
-    Board board(baseIndex == 3 ? f1.constData() : "000", baseIndex == 3 ? f2.constData() : "000");
-    if (baseIndex != 3)
-        board.PickBase(baseIndex, f1.constData(), f2.constData());
+    const QByteArray f1 = exercise.First.toLatin1(), f2 = exercise.Second.toLatin1();
+    Board board(base == 5 ? f1.constData() : "000", base == 5 ? f2.constData() : "000");
+    if (base != 5)
+        board.PickBase(base - 2, f1.constData(), f2.constData());
     board.Queue("101", "010");
-    const int base = baseIndex + 2;
     QCOMPARE(board.form->Exercise.Base, base);
-    QCOMPARE(QString(board.Text(1) + board.Text(2) + board.Text(3)), first);
-    QCOMPARE(QString(board.Text(4) + board.Text(5) + board.Text(6)), second);
+    QCOMPARE(QString(board.Text(1) + board.Text(2) + board.Text(3)), exercise.First);
+    QCOMPARE(QString(board.Text(4) + board.Text(5) + board.Text(6)), exercise.Second);
 
-    for (const Worked &step : steps) {
+    for (const worked::Step &step : exercise.Steps) {
         const QString where = QStringLiteral("Edit%1").arg(step.Cell);
         QVERIFY2(board.EnabledAnswerCells() == QList<int>{step.Cell}, qPrintable(where));
 
@@ -380,30 +256,14 @@ void tst_Tutor::entry_data()
     // keeps the carry, the instruction, the colours and the cell states.
     const QString carry = Carry(2);
     const QList<int> red9 = {2, 6};
-    const struct {
-        const char *name;
-        How how;
-        QString text;
-    } rejected[] = {
-        {"space", Pasted, QStringLiteral(" ")},
-        {"two digits", Pasted, QStringLiteral("24")},
-        {"zero before a digit", Pasted, QStringLiteral("07")},
-        {"minus sign", Pasted, QStringLiteral("-4")},
-        {"plus sign", Typed, QStringLiteral("+")},
-        {"letter", Typed, QStringLiteral("a")},
-        {"empty text", HandlerOnEmptyCell, QString()},
-        {"Arabic-Indic digit", Pasted, QStringLiteral("\u0663")},
-        {"full-width digit", Pasted, QStringLiteral("\uff13")},
-        {"superscript digit", Pasted, QStringLiteral("\u00b3")},
-        {"control character", Pasted, QStringLiteral("\u0001")},
-        {"digit and space", Pasted, QStringLiteral("4 ")},
-        {"space and digit", Pasted, QStringLiteral(" 4")},
-        {"digit and line break", Pasted, QStringLiteral("4\n")},
-    };
-    for (const auto &row : rejected) {
-        QTest::newRow(qPrintable(QStringLiteral("rejected: ") + QLatin1String(row.name)))
-            << 9 << QStringLiteral("0") << int(row.how) << row.text << int(Rejected) << carry << Range(5) << red9;
+    // The junk table's texts, made with Edit9's right digit 4 where they hold one.
+    for (const junk::Entry &entry : junk::Entries()) {
+        QTest::newRow(qPrintable(u"rejected: "_s + entry.Name))
+            << 9 << u"0"_s << int(entry.Key ? Keyed : Pasted) << junk::Text(entry, 4) << int(Rejected) << carry
+            << Range(5) << red9;
     }
+    QTest::newRow("rejected: empty text") << 9 << u"0"_s << int(HandlerOnEmptyCell) << QString() << int(Rejected)
+                                          << carry << Range(5) << red9;
     QTest::newRow("rejected in a fresh cell") << 10 << QString() << int(Typed) << u"x"_s << int(Rejected) << QString()
                                               << Range(5) << QList<int>{3, 6};
     QTest::newRow("rejected in a result cell")
@@ -621,7 +481,7 @@ void tst_Tutor::baseChangeInResultRow()
     expected.selected = expected.checked = 2;
     expected.base = 4;
     expected.reseeds = before.reseeds + 1;
-    const QRgb black = QColor(Qt::black).rgba(), red = QColor(Qt::red).rgba();
+    const QRgb black = layout::Read().Black.rgba(), red = layout::Read().Red.rgba();
     expected.ink[1] = expected.ink[2] = expected.ink[4] = expected.ink[5] = black;
     expected.ink[3] = expected.ink[6] = red;
     expected.focus = walk::kRadioItem + 2; // where the click put it

@@ -5,6 +5,7 @@
 // NASOBENIE_WALK_SEED its seed; the same seed replays the same walk.
 
 #include "accessibility/accessiblewindow.h"
+#include "junk.h"
 #include "walk.h"
 
 #include <QApplication>
@@ -34,21 +35,21 @@ void QuietRefusals(QtMsgType type, const QMessageLogContext &context, const QStr
     g_previousHandler(type, context, message);
 }
 
-// Texts that are not one digit, pasted whole.
-const QString kJunk[] = {
-    QStringLiteral("12"), QStringLiteral("07"), QStringLiteral("3 "), QStringLiteral(" 3"),
-    QStringLiteral("-1"), QStringLiteral("+0"), QStringLiteral("x"), QStringLiteral(" "),
-    QStringLiteral("\u0663"), QStringLiteral("\uff13"), QStringLiteral("\u00b3"), QStringLiteral("\u0001"),
-    QStringLiteral("3\n"), QStringLiteral("\t"), QStringLiteral("0x1"), QStringLiteral("\u200f4"),
-    QStringLiteral("½"), QStringLiteral("99999999999999999999"), QString(300, u'7'), QStringLiteral("4\u0000"),
-};
+// The junk table's texts, made with a digit when they are used: the single
+// characters are typed, the rest pasted whole. The walk leaves out the texts
+// of many thousand characters, which the tutor's entry table pastes once each;
+// at the walk's rate they would only slow it.
+constexpr int kLongestPaste = 1000;
 
-// Single characters a learner may type that are not digits.
-const QString kTyped[] = {
-    QStringLiteral("a"), QStringLiteral("Z"), QStringLiteral(" "), QStringLiteral("-"), QStringLiteral("+"),
-    QStringLiteral("."), QStringLiteral(","), QStringLiteral("ľ"), QStringLiteral("\u0663"), QStringLiteral("\uff15"),
-    QStringLiteral("\u00b2"),
-};
+QList<const junk::Entry *> JunkEntries(bool keys)
+{
+    QList<const junk::Entry *> entries;
+    for (const junk::Entry &entry : junk::Entries()) {
+        if (entry.Key == keys && junk::Text(entry, 0).size() <= kLongestPaste)
+            entries << &entry;
+    }
+    return entries;
+}
 
 struct EditingKey {
     Qt::Key Key;
@@ -85,17 +86,17 @@ public:
             told = QStringLiteral("types the wrong digit %1 into Edit%2").arg(digit).arg(cell);
             QTest::keyClick(edit, char('0' + digit));
         } else if (roll < 800) {
-            const QString &text = Pick(kTyped);
+            const QString text = junk::Text(*Pick(m_keys), Below(10));
             told = QStringLiteral("types \"%1\" into Edit%2").arg(text).arg(cell);
             QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, text, Qt::NoModifier);
         } else if (roll < 880) {
-            const QString text = Below(2) ? Pick(kJunk) : RandomText();
+            const QString text = Below(2) ? junk::Text(*Pick(m_pastes), expected) : RandomText();
             told = QStringLiteral("pastes \"%1\" into Edit%2").arg(text).arg(cell);
             edit->selectAll();
             edit->insert(text);
         } else if (roll < 910) {
             const EditingKey &key = Pick(kEditingKeys);
-            QGuiApplication::clipboard()->setText(Pick(kJunk));
+            QGuiApplication::clipboard()->setText(junk::Text(*Pick(m_pastes), expected));
             told = QStringLiteral("presses key %1 with modifiers %2 in Edit%3")
                        .arg(int(key.Key), 0, 16)
                        .arg(int(key.Modifiers), 0, 16)
@@ -127,6 +128,11 @@ private:
     {
         return items[Below(int(N))];
     }
+    template<typename T>
+    const T &Pick(const QList<T> &items)
+    {
+        return items[Below(int(items.size()))];
+    }
 
     // Up to six characters of digits, blanks, controls, signs and foreign digits.
     QString RandomText()
@@ -142,6 +148,8 @@ private:
     TForm1 &m_form;
     walk::Oracle &m_oracle;
     std::mt19937 m_die;
+    const QList<const junk::Entry *> m_keys = JunkEntries(true);
+    const QList<const junk::Entry *> m_pastes = JunkEntries(false);
 };
 
 } // namespace
@@ -251,7 +259,7 @@ void tst_Walk::oracleNoticesBrokenBoard()
         form.Memo1->ReplaceLine(7, QStringLiteral("!"));
         break;
     case 1:
-        form.Toolkit().SetFontColor(4, TColor::clRed);
+        form.View().SetFontColor(4, TColor::clRed);
         break;
     case 2:
         form.Edit(12)->setEnabled(true);

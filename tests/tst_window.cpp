@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The main window as the learner meets it: the place, size, font and flags of
-// every control, the banner, the event rules of the toolkit layer that the
-// tutor builds on, the keyboard in the radio group and the tab chain, and the
-// board that the start-up and a change of base leave. Expected places and
-// texts are written out by hand from the layout tables, not taken from the
-// program's own constants. Runs on a bare X server: no window manager, so the
-// window has no frame.
+// every control, the banner, the event rules of the widget view that the
+// tutor works through, the keyboard in the radio group and the tab chain, and
+// the board that the start-up and a change of base leave. Expected places,
+// sizes and fonts come from the tests' layout table (layout.json), texts from
+// texts.json, never from the program's own constants. Runs on a bare X
+// server: no window manager, so the window has no frame.
 
 #include "board.h"
+#include "layoutfacts.h"
 #include "texts.h"
+#include "worked.h"
 
-#include "window/layout.h"
-#include "window/toolkit.h"
+#include "window/widgetview.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -29,41 +30,20 @@
 #include <QTextLayout>
 #include <QWindow>
 
-#include <array>
 #include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kFontFamily = u"Liberation Sans"_s;
 const QStringList kStartLines = {texts::Text("step.multiply.line0", {{"multiplier", 0}}),
                                  texts::Text("step.multiply.line1", {{"order", 0}}),
                                  texts::Text("step.multiply.line2")};
-constexpr int kLines = 20;
+const int kLines = layout::Read().PanelLines;
+const QString kFontFamily = layout::Read().FontFamily;
 
 // Base 5, 344 x 213, the right digits in the order the cells open.
-struct Entry {
-    int Cell;
-    int Digit;
-};
-constexpr std::array<Entry, 19> kWorked = {{
-    {10, 2}, {9, 4},  {8, 1},  {7, 2},  {14, 4}, {13, 4}, {12, 3}, {11, 0}, {18, 3}, {17, 4},
-    {16, 2}, {15, 1}, {25, 2}, {24, 3}, {23, 4}, {22, 0}, {21, 4}, {20, 1}, {19, 0},
-}};
-
-// The cells of the board, the way the layout table lists them.
-struct CellRow {
-    int Number;
-    int Left;
-    int Top;
-};
-constexpr std::array<CellRow, 25> kCellPlaces = {{
-    {1, 304, 88},   {2, 344, 88},   {3, 384, 88},   {4, 304, 128},  {5, 344, 128},  {6, 384, 128},  {7, 264, 184},
-    {8, 304, 184},  {9, 344, 184},  {10, 384, 184}, {11, 224, 224}, {12, 264, 224}, {13, 304, 224}, {14, 344, 224},
-    {15, 184, 264}, {16, 224, 264}, {17, 264, 264}, {18, 304, 264}, {19, 144, 328}, {20, 184, 328}, {21, 224, 328},
-    {22, 264, 328}, {23, 304, 328}, {24, 344, 328}, {25, 384, 328},
-}};
+const QList<worked::Step> &kWorked = worked::Named("base 5, 344 x 213").Steps;
 
 QString Name(int cell)
 {
@@ -171,7 +151,7 @@ void Work(Board &board, int count)
 void WorkThenMiss(Board &board, int count)
 {
     Work(board, count);
-    const Entry next = kWorked[count];
+    const worked::Step &next = kWorked[count];
     board.Type(next.Cell, QString::number((next.Digit + 1) % 5));
 }
 
@@ -234,7 +214,7 @@ private Q_SLOTS:
     void resizingMovesNothing();
     void banner();
 
-    // Toolkit event rules
+    // The view's event rules
     void setTextRaisesOneChange_data();
     void setTextRaisesOneChange();
     void handlerEmptyingItsBoxReentersOnce_data();
@@ -271,30 +251,30 @@ private Q_SLOTS:
 void tst_Window::cells_data()
 {
     QTest::addColumn<int>("cell");
-    QTest::addColumn<QPoint>("place");
-    for (const CellRow &row : kCellPlaces)
-        QTest::newRow(qPrintable(Name(row.Number))) << row.Number << QPoint(row.Left, row.Top);
+    QTest::addColumn<QRect>("box");
+    for (int cell = 1; cell <= kCellCount; ++cell)
+        QTest::newRow(qPrintable(Name(cell))) << cell << layout::CellBox(cell);
 }
 
-// Each cell by its name, at its grid place, 33 x 28, in the 16-pixel font;
+// Each cell by its name, at its grid place, at the cells' size and font;
 // the six factor cells are read-only, the answer cells editable. (The box
 // each is drawn in is judged from the screen, by tests/desktop/test_contrast.py.)
 void tst_Window::cells()
 {
     QFETCH(int, cell);
-    QFETCH(QPoint, place);
+    QFETCH(QRect, box);
 
     Board board("344", "213");
     QLineEdit *edit = board.form->findChild<QLineEdit *>(Name(cell), Qt::FindDirectChildrenOnly);
     QVERIFY(edit);
     QCOMPARE(edit, board.Cell(cell));
-    QCOMPARE(edit->geometry(), QRect(place, QSize(33, 28)));
+    QCOMPARE(edit->geometry(), box);
     QCOMPARE(edit->isReadOnly(), cell <= 6);
     QCOMPARE(int(edit->alignment() & Qt::AlignHorizontal_Mask), int(Qt::AlignLeft));
     QVERIFY(edit->maxLength() >= 32767);
     const QFontInfo font(edit->font());
     QCOMPARE(font.family(), kFontFamily);
-    QCOMPARE(font.pixelSize(), 16);
+    QCOMPARE(font.pixelSize(), layout::Read().CellFontPixels);
     QVERIFY(!font.bold() && !font.italic());
 }
 
@@ -305,14 +285,12 @@ void tst_Window::otherControls_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("fontPixels");
 
-    QTest::newRow("Image1") << u"Image1"_s << QPoint(120, 8) << QSize(529, 49) << 11;
-    QTest::newRow("RadioGroup1") << u"RadioGroup1"_s << QPoint(16, 72) << QSize(121, 321) << 11;
-    QTest::newRow("Memo1") << u"Memo1"_s << QPoint(464, 72) << QSize(289, 297) << 16;
     // Labels size themselves to their text; only their places are fixed.
-    QTest::newRow("Label1") << u"Label1"_s << QPoint(280, 120) << QSize() << 23;
-    QTest::newRow("Label2") << u"Label2"_s << QPoint(240, 160) << QSize() << 11;
-    QTest::newRow("Label6") << u"Label6"_s << QPoint(168, 304) << QSize() << 11;
-    QTest::newRow("Label3") << u"Label3"_s << QPoint(216, 385) << QSize() << 11;
+    for (const QString &name : {u"Image1"_s, u"RadioGroup1"_s, u"Memo1"_s, u"Label1"_s, u"Label2"_s, u"Label6"_s,
+                                u"Label3"_s}) {
+        const layout::Control &control = layout::ControlNamed(name);
+        QTest::newRow(qPrintable(name)) << name << control.Box.topLeft() << control.Box.size() << control.FontPixels;
+    }
 }
 
 void tst_Window::otherControls()
@@ -398,7 +376,7 @@ void tst_Window::fontHasEverySlovakLetter()
     }
 }
 
-// The panel: 20 lines, read-only, never a scroll bar, white background.
+// The panel: its count of lines, read-only, never a scroll bar, white background.
 void tst_Window::panel()
 {
     Board board("344", "213");
@@ -436,7 +414,7 @@ void tst_Window::panelLineFitsOneRow()
     Board board("344", "213");
     board.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
-    board.form->Toolkit().SetPanelLine(line, text);
+    board.form->View().SetPanelLine(line, text);
     QCOMPARE(board.Line(line), text);
 
     Memo *memo = board.form->Memo1;
@@ -455,7 +433,7 @@ void tst_Window::noControlsOverlap()
     Board board("344", "213");
     const QList<QWidget *> controls = Controls(*board.form);
     QCOMPARE(controls.size(), 25 + 7);
-    const QRect client(QPoint(0, 0), Layout::kClientSize);
+    const QRect client(QPoint(0, 0), layout::Read().Window.size());
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QVERIFY2(client.contains(controls[i]->geometry()), qPrintable(controls[i]->objectName()));
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
@@ -485,23 +463,24 @@ void tst_Window::radioItems()
         QCOMPARE(item->x(), group->Item(0)->x());
         QCOMPARE(item->y(), group->Item(0)->y() + index * pitch);
         QVERIFY(group->rect().contains(item->geometry()));
-        QCOMPARE(QFontInfo(item->font()).pixelSize(), 11);
+        QCOMPARE(QFontInfo(item->font()).pixelSize(), layout::ControlNamed(u"RadioGroup1"_s).FontPixels);
     }
 }
 
 // Without a window manager there is no frame: the whole window is the client
-// area of 780 x 415 at 192, 114. It can be resized, minimized and maximized.
+// area, of the layout's size at its place. It can be resized, minimized and maximized.
 void tst_Window::outerPlaceAndSize()
 {
     Board board("344", "213");
     board.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
-    QCOMPARE(board.form->frameGeometry(), QRect(192, 114, 780, 415));
-    QCOMPARE(board.form->geometry(), QRect(192, 114, 780, 415));
-    QCOMPARE(board.form->windowHandle()->framePosition(), QPoint(192, 114));
+    const QRect outer = layout::Read().Window; // no frame: client and outer alike
+    QCOMPARE(board.form->frameGeometry(), outer);
+    QCOMPARE(board.form->geometry(), outer);
+    QCOMPARE(board.form->windowHandle()->framePosition(), outer.topLeft());
     const QFontInfo font(board.form->font());
     QCOMPARE(font.family(), kFontFamily);
-    QCOMPARE(font.pixelSize(), 11);
+    QCOMPARE(font.pixelSize(), layout::Read().WindowFontPixels);
 
     const Qt::WindowFlags flags = board.form->windowHandle()->flags();
     QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
@@ -510,8 +489,8 @@ void tst_Window::outerPlaceAndSize()
     QVERIFY(!flags.testFlag(Qt::MSWindowsFixedSizeDialogHint));
     const QSize minimum = board.form->windowHandle()->minimumSize();
     const QSize maximum = board.form->windowHandle()->maximumSize();
-    QVERIFY(minimum.width() < 780 && minimum.height() < 415);
-    QVERIFY(maximum.width() > 780 && maximum.height() > 415);
+    QVERIFY(minimum.width() < outer.width() && minimum.height() < outer.height());
+    QVERIFY(maximum.width() > outer.width() && maximum.height() > outer.height());
 }
 
 // Smaller or larger, every control stays where it is, at its size.
@@ -527,7 +506,7 @@ void tst_Window::resizingMovesNothing()
     for (int index = 0; index < 9; ++index)
         items.append({board.form->RadioGroup1->Item(index), board.form->RadioGroup1->Item(index)->geometry()});
 
-    for (const QSize size : {QSize(400, 250), QSize(1100, 800), QSize(780, 415)}) {
+    for (const QSize size : {QSize(400, 250), QSize(1100, 800), layout::Read().Window.size()}) {
         board.form->resize(size);
         QTRY_COMPARE(board.form->windowHandle()->size(), size);
         for (const auto &[control, geometry] : std::as_const(before))
@@ -563,12 +542,13 @@ void tst_Window::banner()
     board.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
     const QImage drawn = image->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(drawn.size(), QSize(529, 49));
-    QCOMPARE(drawn, picture.copy(0, 0, 529, 49));
+    const QSize box = layout::ControlNamed(u"Image1"_s).Box.size();
+    QCOMPARE(drawn.size(), box);
+    QCOMPARE(drawn, picture.copy(QRect(QPoint(0, 0), box)));
 }
 
 // ---------------------------------------------------------------------------
-// Toolkit event rules
+// The view's event rules
 
 void tst_Window::setTextRaisesOneChange_data()
 {
@@ -582,7 +562,7 @@ void tst_Window::setTextRaisesOneChange_data()
 
 // A new text raises one change, inside the call, with the new text already in
 // the box; the same text again raises none. The tutor's handlers are cut off
-// here so that only the toolkit speaks.
+// here so that only the view speaks.
 void tst_Window::setTextRaisesOneChange()
 {
     QFETCH(int, cell);
@@ -593,7 +573,7 @@ void tst_Window::setTextRaisesOneChange()
     edit->disconnect(board.form.get());
     QCOMPARE(edit->isEnabled(), enabled);
     QCOMPARE(edit->isReadOnly(), cell <= 6);
-    WidgetToolkit &toolkit = board.form->Toolkit();
+    WidgetView &view = board.form->View();
 
     bool inCall = false;
     QStringList seen;
@@ -602,7 +582,7 @@ void tst_Window::setTextRaisesOneChange()
             [&] { seen << edit->text() + (inCall ? u" inside"_s : u" after"_s); });
     const auto set = [&](const QString &text) {
         inCall = true;
-        toolkit.SetCellText(cell, text);
+        view.SetCellText(cell, text);
         inCall = false;
     };
 
@@ -613,7 +593,7 @@ void tst_Window::setTextRaisesOneChange()
     set(QString());
     QCoreApplication::processEvents();
     QCOMPARE(seen, (QStringList{u"7 inside"_s, u"75 inside"_s, u" inside"_s}));
-    QCOMPARE(toolkit.CellText(cell), QString());
+    QCOMPARE(view.CellText(cell), QString());
     QCOMPARE(edit->isEnabled(), enabled);
 }
 
@@ -635,21 +615,21 @@ void tst_Window::handlerEmptyingItsBoxReentersOnce()
     Board board("344", "213");
     QLineEdit *edit = board.Cell(cell);
     edit->disconnect(board.form.get());
-    WidgetToolkit &toolkit = board.form->Toolkit();
+    WidgetView &view = board.form->View();
 
     int depth = 0;
     QStringList seen;
     QObject context;
     connect(edit, &QLineEdit::textChanged, &context, [&] {
         ++depth;
-        seen << u"%1:%2"_s.arg(depth).arg(toolkit.CellText(cell));
+        seen << u"%1:%2"_s.arg(depth).arg(view.CellText(cell));
         if (depth < 5)
-            toolkit.SetCellText(cell, QString());
+            view.SetCellText(cell, QString());
         --depth;
     });
-    toolkit.SetCellText(cell, u"x"_s);
+    view.SetCellText(cell, u"x"_s);
     QCOMPARE(seen, (QStringList{u"1:x"_s, u"2:"_s}));
-    QCOMPARE(toolkit.CellText(cell), QString());
+    QCOMPARE(view.CellText(cell), QString());
 }
 
 // Colours and enabled states change without a change event or a click; the
@@ -662,19 +642,19 @@ void tst_Window::colourAndEnablingRaiseNoChange()
     ChangeLog log(board, &context);
     QSignalSpy clicks(board.form->RadioGroup1, &RadioGroup::Click);
     const Snapshot before = Take(board);
-    WidgetToolkit &toolkit = board.form->Toolkit();
+    WidgetView &view = board.form->View();
 
     for (int cell : {1, 3, 6, 10}) {
-        toolkit.SetFontColor(cell, TColor::clRed);
-        QCOMPARE(toolkit.FontColor(cell), QColor(255, 0, 0));
-        toolkit.SetFontColor(cell, TColor::clBlack);
-        QCOMPARE(toolkit.FontColor(cell), QColor(0, 0, 0));
+        view.SetFontColor(cell, TColor::clRed);
+        QCOMPARE(view.FontColor(cell), layout::Read().Red);
+        view.SetFontColor(cell, TColor::clBlack);
+        QCOMPARE(view.FontColor(cell), layout::Read().Black);
     }
     for (int cell : {1, 9, 10, 25}) {
         const bool enabled = board.Cell(cell)->isEnabled();
-        toolkit.SetCellEnabled(cell, !enabled);
+        view.SetCellEnabled(cell, !enabled);
         QCOMPARE(board.Cell(cell)->isEnabled(), !enabled);
-        toolkit.SetCellEnabled(cell, enabled);
+        view.SetCellEnabled(cell, enabled);
         QCOMPARE(board.Cell(cell)->isEnabled(), enabled);
     }
     QCoreApplication::processEvents();
@@ -692,13 +672,13 @@ void tst_Window::replaceLine_data()
     QTest::newRow("first line") << 0 << texts::Text("step.multiply.line0", {{"multiplier", 2}}) << true;
     QTest::newRow("carry line") << 3 << texts::Text("panel.carry", {{"carry", 1}}) << true;
     QTest::newRow("feedback line emptied") << 4 << QString() << true;
-    QTest::newRow("last line") << 19 << u"posledný"_s << true;
-    QTest::newRow("past the last line") << 20 << u"navyše"_s << false;
-    QTest::newRow("far past the last line") << 40 << u"navyše"_s << false;
+    QTest::newRow("last line") << kLines - 1 << u"posledný"_s << true;
+    QTest::newRow("past the last line") << kLines << u"navyše"_s << false;
+    QTest::newRow("far past the last line") << 2 * kLines << u"navyše"_s << false;
     QTest::newRow("before the first line") << -1 << u"navyše"_s << false;
 }
 
-// Replacing a line changes that line alone and keeps all 20; a line that does
+// Replacing a line changes that line alone and keeps them all; a line that does
 // not exist changes nothing.
 void tst_Window::replaceLine()
 {
@@ -707,18 +687,18 @@ void tst_Window::replaceLine()
     QFETCH(bool, exists);
 
     Board board("344", "213");
-    WidgetToolkit &toolkit = board.form->Toolkit();
+    WidgetView &view = board.form->View();
     QStringList expected;
     for (int i = 0; i < kLines; ++i) {
         expected << u"riadok %1"_s.arg(i);
-        toolkit.SetPanelLine(i, expected.last());
+        view.SetPanelLine(i, expected.last());
     }
     if (exists)
         expected[line] = text;
 
     QObject context;
     ChangeLog log(board, &context);
-    toolkit.SetPanelLine(line, text);
+    view.SetPanelLine(line, text);
 
     QStringList lines;
     for (int i = 0; i < board.form->Memo1->LineCount(); ++i)
@@ -759,7 +739,7 @@ void tst_Window::focusOnEnabling()
     QCOMPARE(Focus(), focused);
 
     for (const Toggle &toggle : std::as_const(toggles)) {
-        board.form->Toolkit().SetCellEnabled(toggle.Cell, toggle.Enabled);
+        board.form->View().SetCellEnabled(toggle.Cell, toggle.Enabled);
         QCOMPARE(board.Cell(toggle.Cell)->isEnabled(), toggle.Enabled);
     }
     QCOMPARE(Focus(), focus);
@@ -1048,7 +1028,7 @@ void tst_Window::startUp()
 
     QCOMPARE(board.RedCells(), (QList<int>{3, 6}));
     for (int cell : {1, 2, 4, 5})
-        QCOMPARE(board.form->Toolkit().FontColor(cell), windowText);
+        QCOMPARE(board.form->View().FontColor(cell), windowText);
 
     QCOMPARE(board.EnabledAnswerCells(), QList<int>{10});
     for (int cell = 1; cell <= 6; ++cell)
@@ -1118,7 +1098,7 @@ void tst_Window::baseChange()
 
     QCOMPARE(board.RedCells(), (QList<int>{3, 6}));
     for (int cell : {1, 2, 4, 5})
-        QCOMPARE(board.form->Toolkit().FontColor(cell), QColor(0, 0, 0));
+        QCOMPARE(board.form->View().FontColor(cell), layout::Read().Black);
 
     QStringList emptiedCells;
     for (int cell : std::as_const(emptied))

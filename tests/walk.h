@@ -13,6 +13,7 @@
 // Needs Qt Widgets and the window library, not Qt Test.
 
 #include "exercise/random.h"
+#include "layoutfacts.h"
 #include "texts.h"
 #include "tutor/view.h"
 #include "window/form1.h"
@@ -618,7 +619,7 @@ public:
             if (!board.text[cell].isEmpty() || board.enabled[cell])
                 problems.push_back("waiting cell Edit" + std::to_string(cell) + " is not empty and disabled");
         }
-        if (board.lines.size() != 20)
+        if (board.lines.size() != layout::Read().PanelLines)
             problems.push_back("Memo1 has " + std::to_string(board.lines.size()) + " lines");
         for (int line = 5; line < board.lines.size(); ++line) {
             if (!board.lines[line].isEmpty())
@@ -643,7 +644,7 @@ public:
         const std::vector<int> allowed = RedAllowed(step);
         std::vector<int> red;
         for (int cell = 1; cell <= 6; ++cell) {
-            if (QColor::fromRgba(board.ink[cell]) == QColor(255, 0, 0))
+            if (QColor::fromRgba(board.ink[cell]) == layout::Read().Red)
                 red.push_back(cell);
         }
         for (int cell : red) {
@@ -664,8 +665,8 @@ public:
 private:
     enum class Start { StartUp, BaseChange, FollowOn };
 
-    QRgb Red() const { return QColor(255, 0, 0).rgba(); }
-    QRgb Black() const { return QColor(0, 0, 0).rgba(); }
+    QRgb Red() const { return layout::Read().Red.rgba(); }
+    QRgb Black() const { return layout::Read().Black.rgba(); }
 
     // One text that reached a cell through the learner's keys or a paste.
     void Enter(BoardState &board, int cell, const QString &text, std::vector<std::string> &problems)

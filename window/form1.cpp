@@ -70,8 +70,8 @@ TForm1::TForm1(std::unique_ptr<RandomSource> random, QWidget *parent)
     , m_random(random ? std::move(random) : std::make_unique<ClockRandom>())
 {
     BuildLayout();
-    m_toolkit.emplace(this, m_cells, Memo1, RadioGroup1);
-    m_tutor.emplace(Exercise, *m_toolkit, *m_random);
+    m_view.emplace(this, m_cells, Memo1, RadioGroup1);
+    m_tutor.emplace(Exercise, *m_view, *m_random);
     BindEvents();
     const Handling handling(*this, LessonEvent::NewExercise);
     FormCreate(this);

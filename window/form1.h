@@ -2,7 +2,7 @@
 #pragma once
 
 #include "exercise/exercise.h"
-#include "toolkit.h"
+#include "widgetview.h"
 #include "tutor/tutor.h"
 
 #include <QWidget>
@@ -31,7 +31,8 @@ public:
 
     // Edit1 to Edit25 by number.
     QLineEdit *Edit(int number) const { return m_cells.at(number); }
-    WidgetToolkit &Toolkit() { return *m_toolkit; }
+    // The tutor's view of the window: its operations over the real widgets.
+    WidgetView &View() { return *m_view; }
 
     RadioGroup *RadioGroup1 = nullptr;
     Memo *Memo1 = nullptr;
@@ -99,7 +100,7 @@ private:
     std::unique_ptr<RandomSource> m_random;
     std::array<QLineEdit *, kCellCount + 1> m_cells{};
     // Made once the controls they work on exist.
-    std::optional<WidgetToolkit> m_toolkit;
+    std::optional<WidgetView> m_view;
     std::optional<Tutor> m_tutor;
     int m_handlerDepth = 0;
     bool m_frameFitted = false;

@@ -86,8 +86,8 @@ void Memo::ReplaceLine(int line, const QString &text)
         return;
     QTextCursor cursor(block);
     // As one edit block, the line is laid out once, for the panel; a bare
-    // insertText lays it out first for the cursor's own position as well,
-    // which more than doubled the cost of every check that writes the panel.
+    // insertText would lay it out a second time, for the cursor's own
+    // position, in every check that writes the panel.
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.insertText(text);

@@ -10,13 +10,12 @@ the wrong row or order fails here even though all names exist.
 """
 
 import os
-import re
 import sys
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from desktopsession import DesktopSession, wait_for  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from accessibletree import CELL_ROWS, AccessibleSession, cell_name, descendants  # noqa: E402
+import layout  # noqa: E402  (accessibletree puts tests/ on the path)
 from texts import BASE_NAMES, text  # noqa: E402
 
 PROGRAM = None
@@ -25,53 +24,26 @@ CAPTION = text("window.caption")
 
 
 def cell_places():
-    """(name, left, top) of every cell as the grid of a written
-    multiplication places it: digit j of partial row k in column j + k,
-    column c with its left edge at 384 - 40 c."""
-    rows = [  # row, top, orders, column of order 0
-        ("factor1", 88, 3, 0),
-        ("factor2", 128, 3, 0),
-        ("partial0", 184, 4, 0),
-        ("partial1", 224, 4, 1),
-        ("partial2", 264, 4, 2),
-        ("result", 328, 7, 0),
-    ]
-    return [(text("cell.name", row=text(f"cell.row.{row}"), order=order), 384 - 40 * (order + shift), top)
-            for row, top, orders, shift in rows for order in range(orders)]
+    """(name, left, top) of every cell: its name by row and order, its
+    place from the layout table."""
+    return [(cell_name(cell),) + layout.CELL_PLACES[cell] for cell in CELL_ROWS]
 
 
 class ScreenReaderView(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = DesktopSession(accessibility=True).__enter__()
+        cls.desktop = AccessibleSession()
         try:
-            cls.pyatspi = cls.session.atspi()
-            cls.program = cls.session.start([PROGRAM])
-            cls.session.window_of(cls.program)
-            cls.window = wait_for(cls.find_window, 20, "the window in the accessible tree")
-            cls.nodes = list(cls.descendants(cls.window))
+            cls.pyatspi = cls.desktop.pyatspi
+            cls.program, cls.window = cls.desktop.start(PROGRAM)
+            cls.nodes = list(descendants(cls.window))
         except BaseException:
-            cls.session.close()
+            cls.desktop.close()
             raise
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
-
-    @classmethod
-    def find_window(cls):
-        for app in cls.pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == cls.program.pid:
-                for window in app:
-                    if window.childCount > 0:
-                        return window
-        return None
-
-    @classmethod
-    def descendants(cls, node):
-        for child in node:
-            yield child
-            yield from cls.descendants(child)
+        cls.desktop.close()
 
     def place(self, node):
         """Top-left corner relative to the window's client area."""
@@ -102,19 +74,19 @@ class ScreenReaderView(unittest.TestCase):
 
     def test_other_controls_by_name_role_and_place(self):
         p = self.pyatspi
-        controls = [  # name, role, left, top
-            (text("group.title"), p.ROLE_PANEL, 16, 72),
-            (text("window.panel"), p.ROLE_TEXT, 464, 72),
-            (BANNER_TEXT, p.ROLE_IMAGE, 120, 8),
-            (text("window.times"), p.ROLE_LABEL, 280, 120),
-            (text("window.rule_under_factors"), p.ROLE_LABEL, 240, 160),
-            (text("window.rule_under_partials"), p.ROLE_LABEL, 168, 304),
+        controls = [  # name, role, the control's object name in the layout table
+            (text("group.title"), p.ROLE_PANEL, "RadioGroup1"),
+            (text("window.panel"), p.ROLE_TEXT, "Memo1"),
+            (BANNER_TEXT, p.ROLE_IMAGE, "Image1"),
+            (text("window.times"), p.ROLE_LABEL, "Label1"),
+            (text("window.rule_under_factors"), p.ROLE_LABEL, "Label2"),
+            (text("window.rule_under_partials"), p.ROLE_LABEL, "Label6"),
         ]
-        for name, role, left, top in controls:
+        for name, role, control_name in controls:
             with self.subTest(control=name):
                 control = self.named(name)
                 self.assertEqual(control.getRole(), role)
-                self.assertEqual(self.place(control), (left, top))
+                self.assertEqual(self.place(control), layout.place(control_name))
 
     def test_radio_items_are_named_by_their_text_and_tell_the_base(self):
         group = self.named(text("group.title"))
@@ -130,7 +102,7 @@ class ScreenReaderView(unittest.TestCase):
         self.assertEqual(len(credits), 1)
         self.assertEqual(credits[0].getRole(), self.pyatspi.ROLE_LABEL)
         self.assertRegex(credits[0].name, r"\b\d+\.\d+\.\d+\b.*\bMIT\b")
-        self.assertEqual(self.place(credits[0]), (216, 385))
+        self.assertEqual(self.place(credits[0]), layout.place("Label3"))
 
     def test_no_control_is_left_unnamed(self):
         p = self.pyatspi

@@ -9,7 +9,9 @@ it were typed and checks it. Each row of the table is one control and one
 write operation on a freshly started program; the board (every cell's text,
 which cells are enabled, the panel's lines) is read back through AT-SPI and
 compared with what the learner would see after the same entry, worked out by
-tests/e2e/answerkey.py.
+tests/e2e/answerkey.py. A refused write is judged only once a later write,
+which the open cell takes, shows on the board: the program handles the calls
+in their order, so by then it has handled the refused one too.
 
 Usage: test_atspi_writes.py <program>
 """
@@ -19,31 +21,15 @@ import sys
 import unittest
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
+sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
-sys.path.insert(0, os.path.join(here, ".."))
+from accessibletree import CELL_ROWS, AccessibleSession, cell_name, descendants  # noqa: E402
 from answerkey import FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, AnswerKey  # noqa: E402
-from desktopsession import DesktopSession, wait_for  # noqa: E402
+from desktopsession import wait_for  # noqa: E402  (accessibletree puts tools/ on the path)
 from texts import text  # noqa: E402
 
 PROGRAM = None
 START_BASE = 5
-
-# Every cell by its row in the texts table and its order.
-CELL_ROWS = {
-    **{cell: ("factor1", 3 - cell) for cell in (1, 2, 3)},
-    **{cell: ("factor2", 6 - cell) for cell in (4, 5, 6)},
-    **{cell: ("partial0", 10 - cell) for cell in range(7, 11)},
-    **{cell: ("partial1", 14 - cell) for cell in range(11, 15)},
-    **{cell: ("partial2", 18 - cell) for cell in range(15, 19)},
-    **{cell: ("result", 25 - cell) for cell in range(19, 26)},
-}
-
-
-def cell_name(cell):
-    row, order = CELL_ROWS[cell]
-    return text("cell.name", row=text(f"cell.row.{row}"), order=order)
-
 
 # What each row's control is, before the write.
 OPEN = "the open cell Edit10"
@@ -94,7 +80,7 @@ class Board:
 
     def __init__(self, pyatspi, window):
         self.pyatspi = pyatspi
-        nodes = list(self._descendants(window))
+        nodes = list(descendants(window))
         by_name = {}
         for node in nodes:
             by_name.setdefault(node.name, []).append(node)
@@ -108,12 +94,6 @@ class Board:
         if len(panels) != 1:
             raise AssertionError(f"the panel is not one control: {len(panels)} found")
         self.panel = panels[0]
-
-    @classmethod
-    def _descendants(cls, node):
-        for child in node:
-            yield child
-            yield from cls._descendants(child)
 
     @staticmethod
     def content(node):
@@ -140,30 +120,18 @@ class Board:
 class AssistiveWrites(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = DesktopSession(accessibility=True).__enter__()
-        try:
-            cls.pyatspi = cls.session.atspi()
-        except BaseException:
-            cls.session.close()
-            raise
+        cls.desktop = AccessibleSession()
+        cls.session = cls.desktop.session
+        cls.pyatspi = cls.desktop.pyatspi
 
     @classmethod
     def tearDownClass(cls):
-        cls.session.close()
+        cls.desktop.close()
 
     def start(self):
-        program = self.session.start([PROGRAM])
-        self.addCleanup(self.session.stop, program)
-        self.session.window_of(program)
-
-        def window():
-            for app in self.pyatspi.Registry.getDesktop(0):
-                if app is not None and app.get_process_id() == program.pid:
-                    for candidate in app:
-                        if candidate.childCount > 0:
-                            return candidate
-            return None
-        return Board(self.pyatspi, wait_for(window, 20, "the window in the accessible tree"))
+        program, window = self.desktop.start(PROGRAM)
+        self.addCleanup(self.desktop.stop, program)
+        return Board(self.pyatspi, window)
 
     def write(self, node, operation, written):
         editable = node.queryEditableText()
@@ -186,8 +154,8 @@ class AssistiveWrites(unittest.TestCase):
 
     def test_word_at_the_end_of_a_cell(self):
         """A screen reader asks for the word or sentence at the caret behind a
-        cell's digit; the program answers (Qt's own interface never did, and
-        the program froze)."""
+        cell's digit, where the text has no more words; the program answers
+        with an empty text, and the whole digit at its start."""
         board = self.start()
         p = self.pyatspi
         for boundary in (p.TEXT_BOUNDARY_WORD_START, p.TEXT_BOUNDARY_WORD_END, p.TEXT_BOUNDARY_SENTENCE_START):
@@ -214,12 +182,21 @@ class AssistiveWrites(unittest.TestCase):
         self.write(node, operation, written)
 
         expected = self.expected(before, first, key, outcome)
-        # The write is answered only after the program has handled it; the
-        # states may reach the accessibility bus a moment later.
-        try:
-            wait_for(lambda: board.snapshot() == expected, 5, "the board to settle")
-        except TimeoutError:
-            pass
+        if outcome == REFUSED:
+            # A later write that the open cell takes: "x", erased with the
+            # range message. Once that shows, the refused write has been
+            # handled, even one that would land on the board a moment late.
+            self.write(board.cells[9 if control == DONE else 10], "setTextContents", "x")
+            expected["lines"][4] = key.range_message
+            wait_for(lambda: Board.content(board.panel).split("\n")[4] == key.range_message, 10,
+                     "the later write to show")
+        else:
+            # The states may reach the accessibility bus a moment after the
+            # write; the expected board differs from the one before it.
+            try:
+                wait_for(lambda: board.snapshot() == expected, 5, "the board to settle")
+            except TimeoutError:
+                pass
         self.assertEqual(board.snapshot(), expected)
 
     @staticmethod

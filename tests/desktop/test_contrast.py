@@ -11,7 +11,9 @@ correct digit in Edit10 (a done cell, Edit9 open, Edit3 black and Edit2 red)
 and computes WCAG 2.1 contrast ratios from the pixels really drawn:
 
 - a text against its ground: the ground is the colour most pixels of the
-  text's box have, the text the pixel of the box that stands farthest from it;
+  text's box have, the text the pixel of the box that stands farthest from
+  it, provided a glyph's worth of pixels share about that ink (GLYPH_INK),
+  so that one stray dark pixel is not a text;
 - a cell's outline: the colour most pixels of its outermost ring have;
 - the window: the colour most pixels of a ring three pixels outside a cell have.
 
@@ -35,6 +37,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 from answerkey import FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, AnswerKey  # noqa: E402
 from harness import CELL_PLACES, CELL_SIZE, MEMO, Desktop, eventually  # noqa: E402
+import layout  # noqa: E402  (harness puts tests/ on the path)
 
 PROGRAM = None
 THEMES_DIR = os.path.join(here, "themes")
@@ -66,12 +69,12 @@ def contrast(one, other):
 
 
 # The least each element must reach, in every look: 4.5:1 for text, 3:1 for
-# what marks a control. Pure red, the colour of the factor digits being
-# multiplied, reaches 4.0:1 on white and no more, and may.
+# what marks a control. The red of the factor digits being multiplied reaches
+# 4.0:1 on white and no more, and may.
 MINIMUMS = {
     "done digit against its cell": 4.5,
     "factor digit in black against its cell": 4.5,
-    "factor digit in red against its cell": contrast((255, 0, 0), (255, 255, 255)),
+    "factor digit in red against its cell": contrast(layout.RED, (255, 255, 255)),
     "factor digit in the window's text colour against its cell": 4.5,
     "open cell against waiting cells (outline or fill)": 3.0,
     "cell outline against the window": 3.0,
@@ -87,13 +90,26 @@ MINIMUMS = {
 TABLE = [(theme, element, minimum) for theme in THEMES for element, minimum in MINIMUMS.items()]
 
 # Boxes of the labels in the window's client area (left, top, width,
-# height), each with a little room around its text and clear of any cell.
-SIGN = (278, 118, 10, 33)
-RULES = [(238, 158, 220, 17), (166, 302, 274, 17)]
-CREDITS = (214, 383, 366, 17)
-GROUP_TITLE = (16, 72, 121, 14)
+# height), each from two pixels above and left of the label's place, with a
+# little room around its text and clear of any cell.
+def _around(name, width, height):
+    left, top = layout.place(name)
+    return (left - 2, top - 2, width, height)
+
+
+SIGN = _around("Label1", 10, 33)
+RULES = [_around("Label2", 220, 17), _around("Label6", 274, 17)]
+CREDITS = _around("Label3", 366, 17)
+_GROUP = layout.box("RadioGroup1")
+# The group's title, along its top edge.
+GROUP_TITLE = _GROUP[:3] + (14,)
 # A strip of bare window left of the base group.
-BARE_WINDOW = (0, 72, 14, 321)
+BARE_WINDOW = (0, _GROUP[1], _GROUP[0] - 2, _GROUP[3])
+# A glyph's worth of ink: the core of the smallest glyph the window draws,
+# the multiplication sign's dot, is four pixels, smoothed to within a fifth
+# of the darkest one's contrast.
+GLYPH_INK = 4
+INK_SPREAD = 0.8
 # The part of a base item right of its round indicator.
 ITEM_TEXT_FROM = 22
 ANSWER_CELLS = range(7, 26)
@@ -133,9 +149,18 @@ class Measure:
 
 
 def text_measure(image, box):
+    """The text's colour against its ground: the pixel of the box farthest
+    from the ground, provided a glyph's worth of pixels are drawn in about
+    that ink, GLYPH_INK of them within INK_SPREAD of its contrast (smoothing
+    spreads a glyph's core over near shades); else None, which fails, so
+    that one stray dark pixel does not pass for a text."""
     pixels = box_pixels(image, box)
     ground = dominant(pixels)
-    return Measure(max(pixels, key=lambda pixel: contrast(pixel, ground)), ground)
+    farthest = max(pixels, key=lambda pixel: contrast(pixel, ground))
+    reach = contrast(farthest, ground)
+    if sum(1 for pixel in pixels if contrast(pixel, ground) >= INK_SPREAD * reach) < GLYPH_INK:
+        return None
+    return Measure(farthest, ground)
 
 
 def cell_box(cell):
@@ -157,7 +182,10 @@ def fill(image, cell):
 
 
 def weakest(measures):
-    return min(measures, key=lambda measure: measure.ratio) if measures else None
+    """The lowest measure; None, which fails, if any is missing."""
+    if not measures or None in measures:
+        return None
+    return min(measures, key=lambda measure: measure.ratio)
 
 
 def measure_look(start, done, shown, items):

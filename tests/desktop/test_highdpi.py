@@ -17,28 +17,37 @@ from PIL import Image, ImageChops
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "tools"))
+sys.path.insert(0, os.path.join(here, ".."))
 from desktopsession import DesktopSession  # noqa: E402
 
 PROGRAM = None
 BANNER_2X = os.path.join(here, "..", "..", "resources", "banner@2x.png")
 
+import layout  # noqa: E402
+
+
+def _label(name, width, height):
+    """A label's box: its place from the layout, the extent of its text."""
+    return layout.place(name) + (width, height)
+
+
 # Parts of the window in pixels at 96 dpi: the controls of the fixed layout,
 # whole rows of cells taken together. Each is looked at with a margin of
 # MARGIN pixels, which no neighbour reaches into.
 PARTS = {
-    "banner": (120, 8, 529, 49),
-    "base group": (16, 72, 121, 321),
-    "first factor": (304, 88, 113, 28),
-    "second factor": (304, 128, 113, 28),
-    "partial row 0": (264, 184, 153, 28),
-    "partial row 1": (224, 224, 153, 28),
-    "partial row 2": (184, 264, 153, 28),
-    "result row": (144, 328, 273, 28),
-    "message panel": (464, 72, 289, 297),
-    "multiplication sign": (280, 120, 6, 29),
-    "rule under the factors": (240, 160, 216, 13),
-    "rule under the partial rows": (168, 304, 270, 13),
-    "credits line": (216, 385, 362, 13),
+    "banner": layout.box("Image1"),
+    "base group": layout.box("RadioGroup1"),
+    "first factor": layout.cells_box(range(1, 4)),
+    "second factor": layout.cells_box(range(4, 7)),
+    "partial row 0": layout.cells_box(range(7, 11)),
+    "partial row 1": layout.cells_box(range(11, 15)),
+    "partial row 2": layout.cells_box(range(15, 19)),
+    "result row": layout.cells_box(range(19, 26)),
+    "message panel": layout.box("Memo1"),
+    "multiplication sign": _label("Label1", 6, 29),
+    "rule under the factors": _label("Label2", 216, 13),
+    "rule under the partial rows": _label("Label6", 270, 13),
+    "credits line": _label("Label3", 362, 13),
 }
 MARGIN = 3
 # Type hinted at twice the size may come out a pixel or two off twice the
@@ -73,18 +82,19 @@ class DoubleDensity(unittest.TestCase):
                 session.stop(program)
 
     def test_window_is_twice_as_large_in_a_place_twice_as_far(self):
-        self.assertEqual(self.geometry[1], (192, 114, 780, 415))
-        self.assertEqual(self.geometry[2], tuple(2 * value for value in self.geometry[1]))
-        self.assertEqual(self.image[2].size, (2 * 780, 2 * 415))
+        self.assertEqual(self.geometry[1], layout.WINDOW)
+        self.assertEqual(self.geometry[2], tuple(2 * value for value in layout.WINDOW))
+        self.assertEqual(self.image[2].size, tuple(2 * value for value in layout.WINDOW[2:]))
 
     def test_banner_is_drawn_from_its_double_size_picture(self):
         picture = Image.open(BANNER_2X).convert("RGB")
         self.assertEqual(picture.size, (1058, 102))
-        # The box is 49 pixels high: the picture's two last rows are not shown.
-        shown = self.image[2].crop((240, 16, 240 + 1058, 16 + 98))
+        # The box is lower than the picture: its last rows are not shown.
+        left, top, width, height = (2 * value for value in layout.box("Image1"))
+        shown = self.image[2].crop((left, top, left + width, top + height))
         colours = {colour for _, colour in shown.getcolors(1 << 20)}
         self.assertEqual(colours, {(0, 0, 0), (255, 255, 255)})
-        self.assertIsNone(ImageChops.difference(shown, picture.crop((0, 0, 1058, 98))).getbbox(),
+        self.assertIsNone(ImageChops.difference(shown, picture.crop((0, 0, width, height))).getbbox(),
                           "the banner on the screen is not the picture of double size")
 
     def test_every_part_is_twice_as_large_in_its_place(self):

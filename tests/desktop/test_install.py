@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 """The installed program and its Debian package.
 
-Installs the build tree (first argument) under a prefix of its own with
+Installs the build tree (first argument; the build passes its version and
+app id as the second and third) under a prefix of its own with
 `cmake --install` and builds the package with CPack into a folder of its own,
 then checks that both hold the program, its desktop entry, metainfo and icons
 in the standard places under one id, that the entry and metainfo pass their
@@ -22,20 +23,27 @@ import xml.etree.ElementTree as ElementTree
 from PIL import Image
 
 BUILD = None
-APP_ID = "io.github.nasobenie.Nasobenie"
+# The build's own, passed by CMake: the project version and the reverse-DNS id.
+VERSION = None
+APP_ID = None
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
 # A prefix other than /usr: every path must follow it.
 PREFIX = "opt/nasobenie"
 
-EXPECTED_FILES = {
-    "bin/nasobenie",
-    f"share/applications/{APP_ID}.desktop",
-    f"share/metainfo/{APP_ID}.metainfo.xml",
-    f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
-    "share/doc/nasobenie/copyright",
-    "share/doc/nasobenie/changelog.gz",
-    "share/man/man1/nasobenie.1.gz",
-} | {f"share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png" for size in ICON_SIZES}
+
+
+def expected_files():
+    """What the program installs, relative to its prefix."""
+    return {
+        "bin/nasobenie",
+        f"share/applications/{APP_ID}.desktop",
+        f"share/metainfo/{APP_ID}.metainfo.xml",
+        f"share/icons/hicolor/scalable/apps/{APP_ID}.svg",
+        "share/doc/nasobenie/copyright",
+        "share/doc/nasobenie/changelog.gz",
+        "share/man/man1/nasobenie.1.gz",
+    } | {f"share/icons/hicolor/{size}x{size}/apps/{APP_ID}.png" for size in ICON_SIZES}
+
 
 # Run-time needs that the program's links reveal, and those they cannot: the
 # platform plugin and the face the layout was measured with.
@@ -71,7 +79,7 @@ class Installation(unittest.TestCase):
         cls.temp.cleanup()
 
     def test_installs_exactly_the_program_and_its_desktop_files(self):
-        self.assertEqual(files_under(self.root), {os.path.join(PREFIX, path) for path in EXPECTED_FILES})
+        self.assertEqual(files_under(self.root), {os.path.join(PREFIX, path) for path in expected_files()})
         self.assertTrue(os.access(os.path.join(self.prefix, "bin/nasobenie"), os.X_OK))
 
     def test_icons_have_the_size_of_their_folder(self):
@@ -104,7 +112,7 @@ class DebianPackage(unittest.TestCase):
         cls.temp = tempfile.TemporaryDirectory(prefix="nasobenie-package-")
         run("cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B", cls.temp.name)
         architecture = run("dpkg", "--print-architecture").strip()
-        cls.package = os.path.join(cls.temp.name, f"nasobenie_1.0.0_{architecture}.deb")
+        cls.package = os.path.join(cls.temp.name, f"nasobenie_{VERSION}_{architecture}.deb")
 
     @classmethod
     def tearDownClass(cls):
@@ -113,10 +121,11 @@ class DebianPackage(unittest.TestCase):
     def test_package_holds_the_files_under_usr(self):
         listing = run("dpkg-deb", "--contents", self.package)
         files = {line.split()[-1].removeprefix("./") for line in listing.splitlines() if not line.startswith("d")}
-        self.assertEqual(files, {os.path.join("usr", path) for path in EXPECTED_FILES})
+        self.assertEqual(files, {os.path.join("usr", path) for path in expected_files()})
 
     def test_package_changelog_and_manual_page_name_one_version(self):
         version = run("dpkg-deb", "--field", self.package, "Version").strip()
+        self.assertEqual(version, VERSION)
         folder = os.path.join(self.temp.name, "unpacked")
         run("dpkg-deb", "--extract", self.package, folder)
         with gzip.open(os.path.join(folder, "usr/share/doc/nasobenie/changelog.gz"), "rt", encoding="utf-8") as log:
@@ -138,7 +147,9 @@ class DebianPackage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(f"usage: {sys.argv[0]} <build folder>")
+    if len(sys.argv) < 4:
+        sys.exit(f"usage: {sys.argv[0]} <build folder> <version> <app id>")
     BUILD = os.path.abspath(sys.argv.pop(1))
+    VERSION = sys.argv.pop(1)
+    APP_ID = sys.argv.pop(1)
     unittest.main()

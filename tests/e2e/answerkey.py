@@ -1,11 +1,13 @@
 # SPDX-License-Identifier: MIT
 """What the program must show for an exercise read off its factor cells.
 
-Worked out here by hand, the way a teacher checks a long multiplication on
-paper: the three partial rows, the column sums with their carries, and for
-every answer cell the digit it takes, the carry line and hint after a wrong
-digit, the instruction that a correct digit brings and the factor digits
-that are then red.
+Worked out from the factors' values, not digit by digit as the lesson goes:
+each partial row is the first factor times one digit of the second, and the
+result their product, multiplied as whole numbers and written in the base; a
+carry is what the orders below a digit add up to, divided by the digit's
+place value. From these, for every answer cell: the digit it takes, the carry
+line and hint after a wrong digit, the instruction that a correct digit
+brings and the factor digits that are then red.
 The texts come from the tests' own table, tests/texts.json.
 """
 
@@ -55,6 +57,15 @@ class Step:
         return "" if self.carry_in is None else text("panel.carry", carry=self.carry_in)
 
 
+def value(digits, base):
+    """The number whose digits, ones first, are digits."""
+    return sum(digit * base ** order for order, digit in enumerate(digits))
+
+
+def digit_of(number, base, order):
+    return number // base ** order % base
+
+
 class AnswerKey:
     """The nineteen steps of the exercise with factors first and second
     (digits by order, ones first) in base."""
@@ -64,21 +75,26 @@ class AnswerKey:
         self.first = first
         self.second = second
         self.range_message = text("panel.range", max=base - 1)
-        rows = [self._partial_row(multiplier) for multiplier in second]
-        self.steps = [self._partial_step(rows, k, j, follow_on) for k in range(3) for j in range(4)]
-        self.steps += [self._result_step(rows, column) for column in range(7)]
+        self.first_value = value(first, base)
+        # Partial row k: the first factor times digit k of the second.
+        self.rows = [self.first_value * multiplier for multiplier in second]
+        self.product = self.first_value * value(second, base)
+        self.steps = [self._partial_step(k, j, follow_on) for k in range(3) for j in range(4)]
+        self.steps += [self._result_step(column) for column in range(7)]
 
     def step(self, cell):
         return next(step for step in self.steps if step.cell == cell)
 
-    def _partial_row(self, multiplier):
-        """(digits, carries) of first times one digit of second."""
-        digits, carries, carry = [], [], 0
-        for digit in self.first:
-            carry, value = divmod(digit * multiplier + carry, self.base)
-            digits.append(value)
-            carries.append(carry)
-        return digits + [carry], carries
+    def _row_carry(self, k, order):
+        """The carry into digit order of partial row k: the first factor's
+        digits below that order times the multiplier, over the place value."""
+        return self.first_value % self.base ** order * self.second[k] // self.base ** order
+
+    def _sum_carry(self, column):
+        """The carry into a column of the result: the partial rows' digits
+        below that column, in their places, over its place value."""
+        below = sum(self.rows[k] % self.base ** (column - k) * self.base ** k for k in range(3) if column > k)
+        return below // self.base ** column
 
     def _hint(self, terms, sign, carry_in, carry_out, digit):
         expression = sign.join(str(term) for term in terms)
@@ -86,11 +102,11 @@ class AnswerKey:
             expression += f"+{carry_in}"
         return text("hint.arithmetic", base=self.base, expression=expression, result=carry_out * 10 + digit)
 
-    def _partial_step(self, rows, k, j, follow_on):
-        digits, carries = rows[k]
-        carry_in = carries[j - 1] if j > 0 else None
+    def _partial_step(self, k, j, follow_on):
+        digit = digit_of(self.rows[k], self.base, j)
+        carry_in = self._row_carry(k, j) if j > 0 else None
         if j < 3:
-            hint = self._hint([self.second[k], self.first[j]], ".", carry_in, carries[j], digits[j])
+            hint = self._hint([self.second[k], self.first[j]], ".", carry_in, self._row_carry(k, j + 1), digit)
             red = {SECOND_FACTOR_CELLS[k], FIRST_FACTOR_CELLS[j]}
             if follow_on and k == 0:
                 # A follow-on exercise sets no colour at its start, so the
@@ -107,16 +123,14 @@ class AnswerKey:
             instruction = multiply_instruction(k + 1, 0)
         else:
             instruction = add_instruction(0)
-        return Step(PARTIAL_CELLS[k][j], digits[j], carry_in, hint, instruction, red)
+        return Step(PARTIAL_CELLS[k][j], digit, carry_in, hint, instruction, red)
 
-    def _result_step(self, rows, column):
-        sums, carry = [], 0
-        for c in range(7):
-            terms = [rows[k][0][c - k] for k in range(3) if 0 <= c - k <= 3]
-            carry_in = carry
-            carry, digit = divmod(sum(terms) + carry_in, self.base)
-            sums.append((terms, carry_in, carry, digit))
-        terms, carry_in, carry_out, digit = sums[column]
+    def _result_step(self, column):
+        # The digits of the partial rows that stand in this column, top row first.
+        terms = [digit_of(self.rows[k], self.base, column - k) for k in range(3) if 0 <= column - k <= 3]
+        digit = digit_of(self.product, self.base, column)
+        carry_in = self._sum_carry(column)
+        carry_out = self._sum_carry(column + 1)
         shown_carry = carry_in if column >= 2 else None
         if column == 0:
             hint = text("hint.copy_digit", digit=terms[0])

@@ -28,24 +28,13 @@ from desktopsession import DesktopSession, wait_for  # noqa: E402
 
 OPENBOX_CONFIG = "/etc/xdg/openbox/rc.xml"
 
-# Top-left corners of Edit1 to Edit25 in the client area: column c of the
-# grid has its left edge at 384 - 40 c.
-CELL_ROWS = [  # (top, columns of the row's cells from left to right)
-    (88, [2, 1, 0]),
-    (128, [2, 1, 0]),
-    (184, [3, 2, 1, 0]),
-    (224, [4, 3, 2, 1]),
-    (264, [5, 4, 3, 2]),
-    (328, [6, 5, 4, 3, 2, 1, 0]),
-]
-CELL_PLACES = {}
-for _top, _columns in CELL_ROWS:
-    for _column in _columns:
-        CELL_PLACES[len(CELL_PLACES) + 1] = (384 - 40 * _column, _top)
-CELL_SIZE = (33, 28)
-MEMO = (464, 72, 289, 297)
-RADIO_GROUP = (16, 72, 121, 321)
-MEMO_LINES = 20
+# The layout the window is checked against: tests/layout.json.
+sys.path.insert(0, os.path.join(here, ".."))
+from layout import CELL_PLACES, CELL_SIZE, PANEL_LINES, box  # noqa: E402,F401
+
+MEMO = box("Memo1")
+RADIO_GROUP = box("RadioGroup1")
+MEMO_LINES = PANEL_LINES
 
 
 def eventually(check, timeout=5.0):

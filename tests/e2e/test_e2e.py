@@ -21,8 +21,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from answerkey import (FIRST_FACTOR_CELLS, FOLLOW_ON_INSTRUCTION, ORDER, SECOND_FACTOR_CELLS,  # noqa: E402
                        START_INSTRUCTION, AnswerKey)
-from texts import BASE_NAMES  # noqa: E402  (answerkey puts tests/ on the path)
+from junk import junk  # noqa: E402  (answerkey puts tests/ on the path)
+from texts import BASE_NAMES  # noqa: E402
 from harness import CELL_PLACES, CELL_SIZE, MEMO, MEMO_LINES, RADIO_GROUP, Control, Desktop, eventually  # noqa: E402
+import layout  # noqa: E402
 
 PROGRAM = None
 DESKTOP = None
@@ -116,7 +118,7 @@ class LearnerTest(unittest.TestCase):
             lines = self.program.memo_lines()
             self.assertEqual(len(lines), MEMO_LINES)
             self.assertEqual((tuple(lines[:3]), lines[3], lines[4]), (tuple(instruction), carry, feedback))
-            self.assertEqual(lines[5:], [""] * (MEMO_LINES - 5), "lines 5 to 19 of the panel")
+            self.assertEqual(lines[5:], [""] * (MEMO_LINES - 5), "the panel's lines from line 5 on")
         eventually(check, timeout)
 
     def assert_current(self, cell):
@@ -188,7 +190,7 @@ class LearnerTest(unittest.TestCase):
 class StartAndLayout(LearnerTest):
     def test_frame_and_every_control_in_its_place(self):
         # The program fits its frame once the window manager has drawn it.
-        eventually(lambda: self.assertEqual(self.program.outer_geometry(), (192, 114, 782, 440),
+        eventually(lambda: self.assertEqual(self.program.outer_geometry(), layout.WINDOW_IN_OPENBOX,
                                             "outer frame: x, y, width, height"))
         p = self.program.pyatspi
         found = {}
@@ -198,7 +200,7 @@ class StartAndLayout(LearnerTest):
         expected += [
             (p.ROLE_TEXT, MEMO, "Memo1"),
             (p.ROLE_PANEL, RADIO_GROUP, "RadioGroup1"),
-            (p.ROLE_IMAGE, (120, 8, 529, 49), "Image1"),
+            (p.ROLE_IMAGE, layout.box("Image1"), "Image1"),
         ]
         for role, place, name in expected:
             with self.subTest(control=name):
@@ -206,10 +208,9 @@ class StartAndLayout(LearnerTest):
         # Labels size themselves to their text in the font at hand: only
         # their places are fixed.
         labels = {place[:2] for place in found.get(p.ROLE_LABEL, [])}
-        for place, name in [((280, 120), "Label1"), ((240, 160), "Label2"), ((168, 304), "Label6"),
-                            ((216, 385), "Label3")]:
+        for name in ("Label1", "Label2", "Label6", "Label3"):
             with self.subTest(control=name):
-                self.assertIn(place, labels)
+                self.assertIn(layout.place(name), labels)
         # No two controls of the window overlap.
         boxes = [(self.program.name(control), control.place())
                  for control in (Control(self.program, node) for node in self.program.window)]
@@ -401,17 +402,17 @@ class Window(LearnerTest):
             # (name, action, check of the client area's size)
             ("shrunk", lambda: self.desktop.xdotool("windowsize", self.program.xid, 400, 300),
              lambda size: self.assertEqual(size, (400, 300))),
-            ("grown back", lambda: self.desktop.xdotool("windowsize", self.program.xid, 780, 415),
-             lambda size: self.assertEqual(size, (780, 415))),
+            ("grown back", lambda: self.desktop.xdotool("windowsize", self.program.xid, *layout.WINDOW[2:]),
+             lambda size: self.assertEqual(size, layout.WINDOW[2:])),
             ("maximized", double_click_title, lambda size: self.assertGreater(size[0], 1200)),
-            ("restored", double_click_title, lambda size: self.assertEqual(size, (780, 415))),
+            ("restored", double_click_title, lambda size: self.assertEqual(size, layout.WINDOW[2:])),
         ]
         for name, action, check in cases:
             with self.subTest(name):
                 action()
                 eventually(lambda: check(self.program.client_size()))
                 eventually(lambda: self.assertEqual(self.places(), before))
-        self.assertEqual(outer(), (192, 114, 782, 440))
+        self.assertEqual(outer(), layout.WINDOW_IN_OPENBOX)
 
     def test_closing_in_mid_exercise_ends_the_program_with_status_0(self):
         def close_button():
@@ -444,32 +445,15 @@ class HostilePaste(LearnerTest):
         self.enter_correct(key.step(10))
         self.click_cell(9)
         step = key.step(9)
-        right = str(step.digit)
         wrong = str(self.wrong_digit(key, step))
         outside = "9"
         instruction = tuple(self.program.memo_lines()[:3])
         factors = [self.cells[n].text() for n in FACTOR_CELLS]
         # What the box makes of each paste is checked like any entry: a text
-        # that is not one of "0" to "9" is erased with the range message.
-        erased = [
-            ("100 kB of the right digit", right * 100_000),
-            ("the right digit and a line break", right + "\n"),
-            ("three lines", f"{right}\n{right}\r\n{right}"),
-            ("Arabic-Indic digit", chr(0x0660 + step.digit)),
-            ("full-width digit", chr(0xFF10 + step.digit)),
-            ("mathematical digit outside the BMP", chr(0x1D7CE + step.digit)),
-            ("right-to-left mark before the digit", "\u200f" + right),
-            ("right-to-left override around the digit", "\u202e" + right + "\u202c"),
-            ("NUL before the digit", "\0" + right),
-            ("NUL between two digits", right + "\0" + right),
-            ("escape and backspace", "\x1b\b" + right),
-            ("tab after the digit", right + "\t"),
-            ("space before the digit", " " + right),
-            ("space after the digit", right + " "),
-            ("no-break spaces around the digit", "\u00a0" + right + "\u00a0"),
-            ("zero before the digit", "0" + right),
-            ("a letter", "x"),
-        ]
+        # that is not one of "0" to "9" is erased with the range message. The
+        # junk table's texts that a desktop's clipboard could change on the
+        # way, made with the right digit.
+        erased = [(name, text) for name, text, _, desktop in junk(step.digit) if desktop]
         cases = [(name, text, key.range_message) for name, text in erased]
         cases += [
             ("one digit outside the base", outside, step.hint),

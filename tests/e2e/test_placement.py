@@ -24,9 +24,10 @@ from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import OPENBOX_CONFIG, Desktop, eventually  # noqa: E402
+import layout  # noqa: E402  (harness puts tests/ on the path)
 
 PROGRAM = None
-CLIENT_SIZE = (780, 415)
+CLIENT_SIZE = layout.WINDOW[2:]
 
 
 def strut(left=0, right=0, top=0, bottom=0, left_y=(0, 0), right_y=(0, 0), top_x=(0, 0), bottom_x=(0, 0)):

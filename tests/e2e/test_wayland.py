@@ -97,7 +97,7 @@ class WaylandSession(unittest.TestCase):
             lines = self.program.memo_lines()
             self.assertEqual(len(lines), MEMO_LINES)
             self.assertEqual((tuple(lines[:3]), lines[3], lines[4]), (tuple(instruction), carry, feedback))
-            self.assertEqual(lines[5:], [""] * (MEMO_LINES - 5), "lines 5 to 19 of the panel")
+            self.assertEqual(lines[5:], [""] * (MEMO_LINES - 5), "the panel's lines from line 5 on")
         eventually(check)
 
     def assert_current(self, cell, text=""):

@@ -18,9 +18,9 @@ class QWidget;
 //   inside the call; the same text raises nothing (QLineEdit does both);
 // - disabling the focused cell leaves the focus on the window itself, with no
 //   control focused (Qt alone would move it on to the next control).
-class WidgetToolkit final : public TutorView {
+class WidgetView final : public TutorView {
 public:
-    WidgetToolkit(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, Memo *memo,
+    WidgetView(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, Memo *memo,
                   RadioGroup *group);
 
     QString CellText(int cell) const override;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "accessibility/accessiblewindow.h"
 #include "commandline.h"
-#include "form1.h"
-#include "layout.h"
+#include "window/form1.h"
+#include "window/layout.h"
 
 #include <QApplication>
 
@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     // The window's font as the default too: every new edit box lays out its
     // empty text in the default font before it takes the window's, and the
     // system's default font would otherwise be looked up and loaded for that
-    // alone, a sizeable share of the start-up.
+    // alone.
     QApplication::setFont(Layout::PixelFont(Layout::kWindowFontPixels));
 
     // Before any widget exists, so that every text box answers through it.

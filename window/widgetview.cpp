@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkit.h"
+#include "widgetview.h"
 
 #include "memo.h"
 #include "paper.h"
@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 
-WidgetToolkit::WidgetToolkit(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, Memo *memo,
+WidgetView::WidgetView(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, Memo *memo,
                              RadioGroup *group)
     : m_window(window)
     , m_cells(cells)
@@ -16,17 +16,17 @@ WidgetToolkit::WidgetToolkit(QWidget *window, const std::array<QLineEdit *, kCel
 {
 }
 
-QString WidgetToolkit::CellText(int cell) const
+QString WidgetView::CellText(int cell) const
 {
     return m_cells[cell]->text();
 }
 
-void WidgetToolkit::SetCellText(int cell, const QString &text)
+void WidgetView::SetCellText(int cell, const QString &text)
 {
     m_cells[cell]->setText(text);
 }
 
-void WidgetToolkit::SetFontColor(int cell, TColor color)
+void WidgetView::SetFontColor(int cell, TColor color)
 {
     QLineEdit *edit = m_cells[cell];
     QPalette palette = edit->palette();
@@ -44,7 +44,7 @@ void WidgetToolkit::SetFontColor(int cell, TColor color)
     edit->setPalette(palette);
 }
 
-void WidgetToolkit::SetCellEnabled(int cell, bool enabled)
+void WidgetView::SetCellEnabled(int cell, bool enabled)
 {
     QLineEdit *edit = m_cells[cell];
     // Parking the focus on the window first keeps Qt from handing it to the
@@ -54,17 +54,17 @@ void WidgetToolkit::SetCellEnabled(int cell, bool enabled)
     edit->setEnabled(enabled);
 }
 
-void WidgetToolkit::SetPanelLine(int line, const QString &text)
+void WidgetView::SetPanelLine(int line, const QString &text)
 {
     m_memo->ReplaceLine(line, text);
 }
 
-int WidgetToolkit::SelectedIndex() const
+int WidgetView::SelectedIndex() const
 {
     return m_group->ItemIndex();
 }
 
-QColor WidgetToolkit::FontColor(int cell) const
+QColor WidgetView::FontColor(int cell) const
 {
     return m_cells[cell]->palette().color(QPalette::Text);
 }

@@ -1,0 +1,53 @@
+# SPDX-License-Identifier: MIT
+"""The layout the tests expect, read from layout.json beside this file.
+
+The tests' own table of where every control stands in the client area, in
+pixels at 96 dpi, how large it is, the fonts, the panel's line count and the
+ink of the factor digits; the C++ tests read the same file through
+layoutfacts.h. Boxes are (left, top, width, height), places (left, top).
+"""
+
+import json
+import os
+
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "layout.json"), encoding="utf-8") as _file:
+    _TABLE = json.load(_file)
+
+FONT_FAMILY = _TABLE["font_family"]
+# The window on a bare X server, where it has no frame: its client area at
+# the layout's place.
+WINDOW = tuple(_TABLE["window"]["place"] + _TABLE["window"]["size"])
+# Its frame under openbox's default theme (left, top, right, bottom), and the
+# outer box that frame makes at the layout's place.
+OPENBOX_FRAME = tuple(_TABLE["window"]["openbox_frame"])
+WINDOW_IN_OPENBOX = (WINDOW[0], WINDOW[1], WINDOW[2] + OPENBOX_FRAME[0] + OPENBOX_FRAME[2],
+                     WINDOW[3] + OPENBOX_FRAME[1] + OPENBOX_FRAME[3])
+CELL_SIZE = tuple(_TABLE["cell"]["size"])
+# Top-left corner of Edit1 to Edit25, by cell number.
+CELL_PLACES = {number: tuple(place) for number, place in enumerate(_TABLE["cells"], start=1)}
+PANEL_LINES = _TABLE["panel_lines"]
+RED = tuple(_TABLE["ink"]["red"])
+BLACK = tuple(_TABLE["ink"]["black"])
+
+
+def place(name):
+    """(left, top) of a control other than a cell, by its object name."""
+    return tuple(_TABLE["controls"][name]["place"])
+
+
+def box(name):
+    """(left, top, width, height) of a control of fixed size (not a label)."""
+    control = _TABLE["controls"][name]
+    return tuple(control["place"] + control["size"])
+
+
+def cell_box(number):
+    return CELL_PLACES[number] + CELL_SIZE
+
+
+def cells_box(numbers):
+    """The box that holds the cells of numbers, a row of the grid."""
+    boxes = [cell_box(number) for number in numbers]
+    left, top = min(b[0] for b in boxes), min(b[1] for b in boxes)
+    right, bottom = max(b[0] + b[2] for b in boxes), max(b[1] + b[3] for b in boxes)
+    return (left, top, right - left, bottom - top)
