@@ -76,13 +76,12 @@ kill_mid_build() {
             cat "$log" >&2
             fail "the leg ended before its build began"
         fi
-        for proc in /proc/[0-9]*; do
-            if [[ "$(readlink "$proc/root" 2>/dev/null)" == "$chroot" ]]; then
-                case "$(cat "$proc/comm" 2>/dev/null)" in
-                cc1plus | cc1 | as | ld | collect2 | moc) found="${proc#/proc/}" ;;
-                esac
-            fi
-        done
+        while read -r proc; do
+            proc="${proc%/root}"
+            case "$(cat "$proc/comm" 2>/dev/null)" in
+            cc1plus | cc1 | as | ld | collect2 | moc) found="${proc#/proc/}" ;;
+            esac
+        done < <(find /proc -mindepth 2 -maxdepth 2 -name root -lname "$chroot" 2>/dev/null)
         sleep 0.2
     done
     pgid="$(sed 's/.*) //' "/proc/$pid/stat" | awk '{ print $3 }')"

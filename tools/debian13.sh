@@ -113,11 +113,10 @@ mounts_under() {
 # Nothing else uses the chroot while the lock is held.
 undo_killed_run() {
     local proc pids=() pid alive point link pass
-    for proc in /proc/[0-9]*; do
-        case "$(readlink "$proc/root" 2>/dev/null)" in
-        "$root" | "$root.new") pids+=("${proc#/proc/}") ;;
-        esac
-    done
+    while read -r proc; do
+        proc="${proc#/proc/}"
+        pids+=("${proc%/root}")
+    done < <(find /proc -mindepth 2 -maxdepth 2 -name root \( -lname "$root" -o -lname "$root.new" \) 2>/dev/null)
     if ((${#pids[@]})); then
         phase "ending ${#pids[@]} processes left running in the chroot"
         kill -KILL "${pids[@]}" 2>/dev/null || true
