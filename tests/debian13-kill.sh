@@ -63,11 +63,12 @@ survived() {
     [[ "$(cat "$keep_shm" 2>/dev/null)" == "not the chroot's" ]] || fail "$keep_shm is gone or changed"
 }
 
-# Starts the leg on a chroot in a process group of its own, waits until a
-# compiler or linker runs inside that chroot, and kills the whole group with
-# SIGKILL; checks that the kill came while the chroot was mounted.
+# Starts the leg on a chroot in a process group of its own, waits until the
+# compiler runs inside that chroot on one of the program's sources (not on
+# the configure step's probes), and kills the whole group with SIGKILL;
+# checks that the kill came while the chroot was mounted.
 kill_mid_build() {
-    local chroot="$1" pid pgid proc found=""
+    local chroot="$1" pid pgid proc source found="" compiling=""
     shift
     NASOBENIE_DEBIAN13_ROOT="$chroot" setsid "$leg" "$@" >"$log" 2>&1 </dev/null &
     pid=$!
@@ -78,14 +79,17 @@ kill_mid_build() {
         fi
         while read -r proc; do
             proc="${proc%/root}"
-            case "$(cat "$proc/comm" 2>/dev/null)" in
-            cc1plus | cc1 | as | ld | collect2 | moc) found="${proc#/proc/}" ;;
-            esac
+            [[ "$(cat "$proc/comm" 2>/dev/null)" == cc1plus ]] || continue
+            source="$(tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | grep -m1 '^/work/src/.*\.cpp$' || true)"
+            if [[ -n "$source" ]]; then
+                found="${proc#/proc/}"
+                compiling="$source"
+            fi
         done < <(find /proc -mindepth 2 -maxdepth 2 -name root -lname "$chroot" 2>/dev/null)
         sleep 0.2
     done
     pgid="$(sed 's/.*) //' "/proc/$pid/stat" | awk '{ print $3 }')"
-    say "killing the leg (process group $pgid) while $(cat "/proc/$found/comm" 2>/dev/null || echo a compiler) builds"
+    say "killing the leg (process group $pgid) while it compiles $compiling"
     kill -KILL -- "-$pgid"
     wait "$pid" 2>/dev/null || true
     [[ -n "$(mounted_under "$chroot")" ]] || fail "the kill came when nothing was mounted: it tested nothing"
