@@ -22,22 +22,25 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
 # What building and running the program need: the compiler, CMake, Qt with
-# its platform plugins, and the face the fixed layout was measured with.
+# its platform plugins, xcb (the display check and the docks' struts on X11),
+# and the face the fixed layout was measured with.
 run_packages=(
     build-essential cmake
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
     fonts-liberation2 fontconfig
 )
 
 # What the tests and tools need besides.
 test_packages=(
-    # tests of the real window: a private X server, a window manager, input
-    # events, the clipboard, the accessibility bus and screenshots
-    xvfb xauth x11-apps openbox xdotool xclip
+    # tests of the real window: a private X server split into monitors, a
+    # window manager with docks, input events, the clipboard, the
+    # accessibility bus and screenshots
+    xvfb xauth x11-apps x11-xserver-utils x11-utils openbox xdotool xclip
     python3 python3-pyatspi python3-pil at-spi2-core dbus-x11
     # the real desktop: its Qt theme, a Wayland compositor and Qt's Wayland
-    # plugin, the screen reader and its speech service
-    qt6ct weston qt6-wayland orca speech-dispatcher
+    # plugin, the screen reader and its speech service; pgrep, by which the
+    # screen reader test sees its stand-in for the user's own Orca
+    qt6ct weston qt6-wayland orca speech-dispatcher procps
     # sanitizers, fuzzing, leak checks
     clang libclang-rt-14-dev libfuzzer-14-dev valgrind
     # packaging and desktop integration checks

@@ -11,5 +11,6 @@ AccessibleWindow::Named::Named(TForm1 &form)
 AccessibleWindow::AccessibleWindow(TForm1 &form)
     : m_named(form)
     , m_speech(form)
+    , m_openCellKey(form)
 {
 }

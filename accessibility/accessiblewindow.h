@@ -2,13 +2,15 @@
 #pragma once
 
 #include "guard.h"
+#include "opencellkey.h"
 #include "speech.h"
 
 class TForm1;
 
 // Everything the window offers to assistive tools, made for one window: the
-// names and descriptions of its controls, and what it says about the lesson
-// as it goes on. Lives no longer than the window.
+// names and descriptions of its controls, what it says about the lesson as it
+// goes on, and the key that takes the focus to the open cell. Lives no longer
+// than the window.
 class AccessibleWindow {
 public:
     explicit AccessibleWindow(TForm1 &form);
@@ -19,5 +21,6 @@ private:
         explicit Named(TForm1 &form);
     } m_named;
     Speech m_speech;
+    OpenCellKey m_openCellKey;
 };
 

@@ -29,7 +29,7 @@ struct Caption {
 
 void BuildFloor(QWidget &window)
 {
-    window.resize(Layout::kOuterSize);
+    window.resize(Layout::kClientSize);
     window.move(Layout::kOuterPlace);
 
     auto *group = new QGroupBox(QStringLiteral("Číselná sústava"), &window);

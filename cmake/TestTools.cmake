@@ -10,7 +10,8 @@
 # below are found, ON requires them (./build.sh test says ON), OFF leaves them
 # out. A test left out is still listed by ctest, as disabled.
 
-set(NASOBENIE_DESKTOP_TOOLS Xvfb openbox weston xdotool xclip xwd valgrind dbus-launch orca speech-dispatcher qt6ct
+set(NASOBENIE_DESKTOP_TOOLS Xvfb openbox weston xdotool xclip xwd xrandr xprop valgrind dbus-launch orca speech-dispatcher
+    unshare pgrep qt6ct
     desktop-file-validate appstreamcli dpkg-deb)
 # The Python tests run with the system's interpreter and its modules.
 set(NASOBENIE_DESKTOP_PYTHON /usr/bin/python3)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Where the main window opens and how large its client area is, for given
-// frame margins and screens: the figures of each row are worked out by hand
-// for the layout's outer size of 782 x 440 and its place at 192, 114. The
-// last table shows the real window on the screens of Qt's offscreen
-// platform, which puts a frame of 2 screen pixels on every side of a window.
+// Where the main window opens, for given monitors, docks and frames: the
+// figures of each row are worked out by hand for the layout's place at
+// 192, 114 and its client area of 780 x 415, which makes an outer size of
+// 782 x 440 in openbox's default frame (1, 20, 1, 5). The last table shows the
+// real window on the screens of Qt's offscreen platform, which puts a frame of
+// 2 screen pixels on every side of a window.
 
 #include "window/form1.h"
 #include "window/layout.h"
@@ -64,17 +65,25 @@ int ShowWindow(int argc, char **argv)
     return 0;
 }
 
+using Struts = QList<Placement::Strut>;
+
+// The outer size in openbox's default frame, and with a title bar of 44
+// pixels (a 24-point title font).
+constexpr QSize kOuter{782, 440};
+constexpr QSize kTallOuter{782, 464};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Screens)
+Q_DECLARE_METATYPE(Struts)
 
 class tst_Placement : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase();
-    void clientSize_data();
-    void clientSize();
+    void freeArea_data();
+    void freeArea();
     void outerPlace_data();
     void outerPlace();
     void window_data();
@@ -84,85 +93,135 @@ private Q_SLOTS:
 void tst_Placement::initTestCase()
 {
     // The rows below are worked out for these two.
-    QCOMPARE(Layout::kOuterSize, QSize(782, 440));
+    QCOMPARE(Layout::kClientSize, QSize(780, 415));
     QCOMPARE(Layout::kOuterPlace, QPoint(192, 114));
 }
 
-void tst_Placement::clientSize_data()
+// Struts count from the edges of the whole X screen; each row gives a
+// monitor, the screen's size and the docks' struts (depth, then first and
+// last pixel of the edge covered).
+void tst_Placement::freeArea_data()
 {
-    QTest::addColumn<QMargins>("frame"); // left, top, right, bottom
-    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QRect>("monitor");
+    QTest::addColumn<QSize>("root");
+    QTest::addColumn<Struts>("struts");
+    QTest::addColumn<QRect>("free");
 
-    // Every margin differs from the others, so that a calculation that skips
-    // or swaps one of them gives another size.
-    QTest::newRow("no frame (a bare X server)") << QMargins(0, 0, 0, 0) << QSize(782, 440);
-    QTest::newRow("title bar only") << QMargins(0, 24, 0, 0) << QSize(782, 416);
-    QTest::newRow("thin border, title bar, bottom handle") << QMargins(1, 22, 2, 5) << QSize(779, 413);
-    QTest::newRow("thick border") << QMargins(4, 30, 6, 8) << QSize(772, 402);
-    QTest::newRow("client-side decoration") << QMargins(3, 31, 5, 7) << QSize(774, 402);
-    QTest::newRow("left and right only") << QMargins(9, 0, 11, 0) << QSize(762, 440);
+    using S = Placement::Strut;
+    // A dock of 150 along the top of the left one of two 1280x1024 monitors.
+    const S topLeftMonitor{.Top = 150, .TopStartX = 0, .TopEndX = 1279};
+    // A dock of 60 on the left of an 800x600 monitor beside a 1280x1024 one.
+    const S leftDock{.Left = 60, .LeftStartY = 0, .LeftEndY = 599};
+    // A task bar of 100 at the bottom of a 1024x600 monitor beside a taller
+    // 1280x1024 one: it reaches 524 up from the screen's bottom edge.
+    const S shortBottom{.Bottom = 524, .BottomStartX = 0, .BottomEndX = 1023};
+    // A dock of 200 on the right of the right one of two 1280x1024 monitors.
+    const S rightDock{.Right = 200, .RightStartY = 0, .RightEndY = 1023};
+
+    QTest::newRow("no docks") << QRect(0, 0, 1280, 1024) << QSize(2560, 1024) << Struts{} << QRect(0, 0, 1280, 1024);
+    QTest::newRow("top dock, its monitor") << QRect(0, 0, 1280, 1024) << QSize(2560, 1024) << Struts{topLeftMonitor}
+                                          << QRect(0, 150, 1280, 874);
+    QTest::newRow("top dock, the other monitor")
+        << QRect(1280, 0, 1280, 1024) << QSize(2560, 1024) << Struts{topLeftMonitor} << QRect(1280, 0, 1280, 1024);
+    QTest::newRow("left dock, its monitor") << QRect(0, 0, 800, 600) << QSize(2080, 1024) << Struts{leftDock}
+                                           << QRect(60, 0, 740, 600);
+    QTest::newRow("left dock, the other monitor")
+        << QRect(800, 0, 1280, 1024) << QSize(2080, 1024) << Struts{leftDock} << QRect(800, 0, 1280, 1024);
+    QTest::newRow("bottom dock of a shorter monitor")
+        << QRect(0, 0, 1024, 600) << QSize(2304, 1024) << Struts{shortBottom} << QRect(0, 0, 1024, 500);
+    QTest::newRow("bottom dock of a shorter monitor, the taller one")
+        << QRect(1024, 0, 1280, 1024) << QSize(2304, 1024) << Struts{shortBottom} << QRect(1024, 0, 1280, 1024);
+    QTest::newRow("right dock, its monitor") << QRect(1280, 0, 1280, 1024) << QSize(2560, 1024) << Struts{rightDock}
+                                            << QRect(1280, 0, 1080, 1024);
+    QTest::newRow("right dock, the other monitor")
+        << QRect(0, 0, 1280, 1024) << QSize(2560, 1024) << Struts{rightDock} << QRect(0, 0, 1280, 1024);
+    QTest::newRow("a dock on every side") << QRect(0, 0, 1280, 1024) << QSize(1280, 1024)
+                                          << Struts{{.Top = 28, .TopStartX = 0, .TopEndX = 1279},
+                                                    {.Bottom = 40, .BottomStartX = 0, .BottomEndX = 1279},
+                                                    {.Left = 60, .LeftStartY = 28, .LeftEndY = 983},
+                                                    {.Right = 48, .RightStartY = 500, .RightEndY = 700}}
+                                          << QRect(60, 28, 1172, 956);
+    // Monitors one above the other: a dock on the lower one's left edge ends
+    // one pixel below the upper one.
+    QTest::newRow("left dock of the lower monitor, the upper one")
+        << QRect(0, 0, 1024, 600) << QSize(1280, 1624) << Struts{{.Left = 60, .LeftStartY = 600, .LeftEndY = 1623}}
+        << QRect(0, 0, 1024, 600);
+    QTest::newRow("left dock of the lower monitor, its monitor")
+        << QRect(0, 600, 1280, 1024) << QSize(1280, 1624) << Struts{{.Left = 60, .LeftStartY = 600, .LeftEndY = 1623}}
+        << QRect(60, 600, 1220, 1024);
+    QTest::newRow("a strut wider than the monitor leaves nothing")
+        << QRect(0, 0, 800, 600) << QSize(2080, 1024) << Struts{{.Left = 860, .LeftStartY = 0, .LeftEndY = 1023}}
+        << QRect();
 }
 
-void tst_Placement::clientSize()
+void tst_Placement::freeArea()
 {
-    QFETCH(QMargins, frame);
-    QFETCH(QSize, client);
-    const QSize got = Placement::ClientSize(Layout::kOuterSize, frame);
-    QCOMPARE(got, client);
-    // The frame put back around it makes the outer size again.
-    QCOMPARE(got.grownBy(frame), QSize(782, 440));
+    QFETCH(QRect, monitor);
+    QFETCH(QSize, root);
+    QFETCH(Struts, struts);
+    QFETCH(QRect, free);
+    QCOMPARE(Placement::FreeArea(monitor, root, struts), free);
 }
 
 void tst_Placement::outerPlace_data()
 {
     QTest::addColumn<QRect>("available"); // the screen less its panels
-    QTest::addColumn<QPoint>("place");    // top-left corner of the outer frame
+    QTest::addColumn<QSize>("outer");
+    QTest::addColumn<QPoint>("place"); // top-left corner of the outer frame
 
     // Room for 192 + 782 = 974 columns and 114 + 440 = 554 rows from the
     // origin: the window stays where the layout puts it.
-    QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << QPoint(192, 114);
-    QTest::newRow("1280x1024, task bar of 40 at the bottom") << QRect(0, 0, 1280, 984) << QPoint(192, 114);
-    QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << QPoint(192, 114);
-    QTest::newRow("exactly 974x554") << QRect(0, 0, 974, 554) << QPoint(192, 114);
-    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(192, 114);
+    QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << kOuter << QPoint(192, 114);
+    QTest::newRow("1280x1024, task bar of 40 at the bottom") << QRect(0, 0, 1280, 984) << kOuter << QPoint(192, 114);
+    QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << kOuter << QPoint(192, 114);
+    QTest::newRow("exactly 974x554") << QRect(0, 0, 974, 554) << kOuter << QPoint(192, 114);
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << kOuter << QPoint(192, 114);
 
     // Too little room to the right or below: moved left or up just enough.
-    QTest::newRow("one short of 974x554") << QRect(0, 0, 973, 553) << QPoint(191, 113);
-    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QPoint(18, 114);
-    QTest::newRow("1024x600, task bar of 48 at the bottom") << QRect(0, 0, 1024, 552) << QPoint(192, 112);
-    QTest::newRow("800x600, task bar of 100 at the bottom") << QRect(0, 0, 800, 500) << QPoint(18, 60);
+    QTest::newRow("one short of 974x554") << QRect(0, 0, 973, 553) << kOuter << QPoint(191, 113);
+    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << kOuter << QPoint(18, 114);
+    QTest::newRow("1024x600, task bar of 48 at the bottom") << QRect(0, 0, 1024, 552) << kOuter << QPoint(192, 112);
+    QTest::newRow("800x600, task bar of 100 at the bottom") << QRect(0, 0, 800, 500) << kOuter << QPoint(18, 60);
     QTest::newRow("800x600, panels of 28 at the top and 40 at the bottom")
-        << QRect(0, 28, 800, 532) << QPoint(18, 114);
-    QTest::newRow("1920x1080 at scale 2 (960x540)") << QRect(0, 0, 960, 540) << QPoint(178, 100);
-    QTest::newRow("1366x768 at scale 1.5 (911x512)") << QRect(0, 0, 911, 512) << QPoint(129, 72);
+        << QRect(0, 28, 800, 532) << kOuter << QPoint(18, 114);
+    QTest::newRow("1920x1080 at scale 2 (960x540)") << QRect(0, 0, 960, 540) << kOuter << QPoint(178, 100);
+    QTest::newRow("1366x768 at scale 1.5 (911x512)") << QRect(0, 0, 911, 512) << kOuter << QPoint(129, 72);
 
     // Panels in the way on the left or at the top: moved right or down.
-    QTest::newRow("1280x1024, dock of 240 on the left") << QRect(240, 0, 1040, 1024) << QPoint(240, 114);
-    QTest::newRow("1280x1024, panel of 120 at the top") << QRect(0, 120, 1280, 904) << QPoint(192, 120);
+    QTest::newRow("1280x1024, dock of 240 on the left") << QRect(240, 0, 1040, 1024) << kOuter << QPoint(240, 114);
+    QTest::newRow("1280x1024, panel of 120 at the top") << QRect(0, 120, 1280, 904) << kOuter << QPoint(192, 120);
 
     // Larger than the room: the top-left corner stays in it, so the title
     // bar can be reached; on the axis where it fits, it fits.
-    QTest::newRow("640x400") << QRect(0, 0, 640, 400) << QPoint(0, 0);
-    QTest::newRow("640x480: too narrow") << QRect(0, 0, 640, 480) << QPoint(0, 40);
-    QTest::newRow("640x480, panel of 24 at the top: too narrow") << QRect(0, 24, 640, 456) << QPoint(0, 40);
-    QTest::newRow("800x600, dock of 200 on the left: too narrow") << QRect(200, 0, 600, 600) << QPoint(200, 114);
-    QTest::newRow("1024x400: too low") << QRect(0, 0, 1024, 400) << QPoint(192, 0);
+    QTest::newRow("640x400") << QRect(0, 0, 640, 400) << kOuter << QPoint(0, 0);
+    QTest::newRow("640x480: too narrow") << QRect(0, 0, 640, 480) << kOuter << QPoint(0, 40);
+    QTest::newRow("640x480, panel of 24 at the top: too narrow") << QRect(0, 24, 640, 456) << kOuter << QPoint(0, 40);
+    QTest::newRow("800x600, dock of 200 on the left: too narrow") << QRect(200, 0, 600, 600) << kOuter << QPoint(200, 114);
+    QTest::newRow("1024x400: too low") << QRect(0, 0, 1024, 400) << kOuter << QPoint(192, 0);
 
     // A screen whose top-left corner is not the origin (a second monitor).
-    QTest::newRow("1024x768 right of a 1280 screen") << QRect(1280, 0, 1024, 768) << QPoint(1280, 114);
-    QTest::newRow("1280x1024 left of the origin") << QRect(-1280, 0, 1280, 1024) << QPoint(-782, 114);
-    QTest::newRow("1280x1024 above the origin") << QRect(0, -1024, 1280, 1024) << QPoint(192, -440);
+    QTest::newRow("1024x768 right of a 1280 screen") << QRect(1280, 0, 1024, 768) << kOuter << QPoint(1280, 114);
+    QTest::newRow("1280x1024 left of the origin") << QRect(-1280, 0, 1280, 1024) << kOuter << QPoint(-782, 114);
+    QTest::newRow("1280x1024 above the origin") << QRect(0, -1024, 1280, 1024) << kOuter << QPoint(192, -440);
     QTest::newRow("1920x1080 below a 1080 screen, panel of 30 on top")
-        << QRect(0, 1110, 1920, 1050) << QPoint(192, 1110);
-    QTest::newRow("700x500 at 100,50: too narrow") << QRect(100, 50, 700, 500) << QPoint(100, 110);
-    QTest::newRow("640x400 at 1280,200: too small") << QRect(1280, 200, 640, 400) << QPoint(1280, 200);
+        << QRect(0, 1110, 1920, 1050) << kOuter << QPoint(192, 1110);
+    QTest::newRow("700x500 at 100,50: too narrow") << QRect(100, 50, 700, 500) << kOuter << QPoint(100, 110);
+    QTest::newRow("640x400 at 1280,200: too small") << QRect(1280, 200, 640, 400) << kOuter << QPoint(1280, 200);
+
+    // A title bar of 44 pixels: the taller window moves up sooner.
+    QTest::newRow("1024x600, tall title bar") << QRect(0, 0, 1024, 600) << kTallOuter << QPoint(192, 114);
+    QTest::newRow("1024x600, task bar of 48, tall title bar") << QRect(0, 0, 1024, 552) << kTallOuter
+                                                              << QPoint(192, 88);
+    QTest::newRow("1024x768 below a dock of 150, tall title bar") << QRect(0, 150, 1024, 618) << kTallOuter
+                                                                  << QPoint(192, 150);
 }
 
 void tst_Placement::outerPlace()
 {
     QFETCH(QRect, available);
+    QFETCH(QSize, outer);
     QFETCH(QPoint, place);
-    QCOMPARE(Placement::OuterPlace(Layout::kOuterPlace, Layout::kOuterSize, available), place);
+    QCOMPARE(Placement::OuterPlace(Layout::kOuterPlace, outer, available), place);
 }
 
 void tst_Placement::window_data()
@@ -172,22 +231,23 @@ void tst_Placement::window_data()
     QTest::addColumn<QRect>("frame");      // the whole window as placed, at 96 dpi
     QTest::addColumn<QRect>("client");     // inside a frame of 2 screen pixels
 
-    QTest::newRow("1280x1024") << Screens{{0, 0, 1280, 1024}} << QByteArray() << QRect(192, 114, 782, 440)
-                               << QRect(194, 116, 778, 436);
-    QTest::newRow("800x600") << Screens{{0, 0, 800, 600}} << QByteArray() << QRect(18, 114, 782, 440)
-                             << QRect(20, 116, 778, 436);
-    QTest::newRow("640x400") << Screens{{0, 0, 640, 400}} << QByteArray() << QRect(0, 0, 782, 440)
-                             << QRect(2, 2, 778, 436);
+    QTest::newRow("1280x1024") << Screens{{0, 0, 1280, 1024}} << QByteArray() << QRect(192, 114, 784, 419)
+                               << QRect(194, 116, 780, 415);
+    QTest::newRow("800x600") << Screens{{0, 0, 800, 600}} << QByteArray() << QRect(16, 114, 784, 419)
+                             << QRect(18, 116, 780, 415);
+    QTest::newRow("640x400") << Screens{{0, 0, 640, 400}} << QByteArray() << QRect(0, 0, 784, 419)
+                             << QRect(2, 2, 780, 415);
+    // 960x540 at 96 dpi; the frame is 1 pixel at 96 dpi.
     QTest::newRow("1920x1080 at scale 2") << Screens{{0, 0, 1920, 1080}} << QByteArray("2")
-                                          << QRect(178, 100, 782, 440) << QRect(179, 101, 780, 438);
+                                          << QRect(178, 114, 782, 417) << QRect(179, 115, 780, 415);
     // Two screens: the window goes on the one that holds 192,114, or on the
     // primary one (the first) when none does.
     QTest::newRow("800x600 at the origin beside a primary 1280x1024")
-        << Screens{{800, 0, 1280, 1024}, {0, 0, 800, 600}} << QByteArray() << QRect(18, 114, 782, 440)
-        << QRect(20, 116, 778, 436);
+        << Screens{{800, 0, 1280, 1024}, {0, 0, 800, 600}} << QByteArray() << QRect(16, 114, 784, 419)
+        << QRect(18, 116, 780, 415);
     QTest::newRow("primary 1280x1024 at 1920,0, nothing at 192,114")
-        << Screens{{1920, 0, 1280, 1024}, {0, 200, 800, 600}} << QByteArray() << QRect(1920, 114, 782, 440)
-        << QRect(1922, 116, 778, 436);
+        << Screens{{1920, 0, 1280, 1024}, {0, 200, 800, 600}} << QByteArray() << QRect(1920, 114, 784, 419)
+        << QRect(1922, 116, 780, 415);
 }
 
 void tst_Placement::window()

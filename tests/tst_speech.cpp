@@ -2,16 +2,21 @@
 // What the window offers a screen reader about the lesson after each kind of
 // entry: the descriptions of the window (spoken when the focus rests on it
 // after a right digit), of the open cell (spoken when the learner comes to it
-// and on Where Am I) and of the selected base item (spoken at the start of an
-// exercise). Read through the accessible interfaces, as a screen reader gets
-// them. Expected texts come from tests/texts.json; tests/e2e/test_screenreader.py
-// hears the same texts from the real screen reader.
+// and on Where Am I; it does not change while the learner is in it) and of
+// the panel (where the screen reader stands after a right digit), and the
+// notification announced at once after a wrong digit, a rejected text or a
+// base change. Read through the accessible interfaces, as a screen reader
+// gets them. Expected texts come from tests/texts.json, filled with numbers
+// worked out here by hand; tests/e2e/test_screenreader.py hears the same
+// texts from the real screen reader.
 
 #include "board.h"
 #include "texts.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include <functional>
@@ -32,9 +37,9 @@ QString Name(QObject *object)
     return accessible ? accessible->text(QAccessible::Name) : QString();
 }
 
-QString OpenCell(const QString &name)
+QString Joined(const QStringList &parts)
 {
-    return texts::Text("speech.open_cell", {{"name", name}});
+    return parts.join(u' ');
 }
 
 // The accessible name of a cell of a row, by its order within the row.
@@ -43,33 +48,116 @@ QString CellName(const char *row, int order)
     return texts::Text("cell.name", {{"row", texts::Text(row)}, {"order", order}});
 }
 
-// The three panel lines of an instruction as one sentence.
-QString Instruction(const QString &line0, const QString &line1)
+// Where the step goes on: the open cell and the key that leads there.
+QString OpenCell(const char *row, int order)
 {
-    return QStringList{line0, line1, texts::Text("step.multiply.line2")}.join(u' ');
+    return Joined({texts::Text("speech.open_cell", {{"name", CellName(row, order)}}), texts::Text("speech.go_to_cell")});
 }
 
+// The three panel lines of an instruction as one sentence.
 QString MultiplyInstruction(int multiplier, int order)
 {
-    return Instruction(texts::Text("step.multiply.line0", {{"multiplier", multiplier}}),
-                       texts::Text("step.multiply.line1", {{"order", order}}));
+    return Joined({texts::Text("step.multiply.line0", {{"multiplier", multiplier}}),
+                   texts::Text("step.multiply.line1", {{"order", order}}), texts::Text("step.multiply.line2")});
 }
 
-QString Joined(const QStringList &parts)
+QString AddInstruction(int column)
 {
-    return parts.join(u' ');
+    return Joined({texts::Text("step.add.line0"), texts::Text("step.add.line2", {{"column", column}})});
+}
+
+QString Base(int base)
+{
+    return texts::Text(QByteArray("speech.base." + QByteArray::number(base)).constData());
+}
+
+// The factors as numerals whose digits are written apart, "3 4 4".
+QString Factors(const QString &first, const QString &second, int base)
+{
+    return texts::Text("speech.factors", {{"first", first}, {"second", second}, {"base", Base(base)}});
+}
+
+QString Multiply(int multiplier, int digit)
+{
+    return texts::Text("speech.multiply", {{"multiplier", multiplier}, {"digit", digit}});
+}
+
+// The terms of a sum column, joined by the spoken plus.
+QString Terms(const QStringList &terms)
+{
+    return terms.join(texts::Text("speech.plus"));
+}
+
+QString CarryTerm(int carry)
+{
+    return texts::Text("speech.carry_term", {{"carry", carry}});
+}
+
+QString Product(int multiplier, int digit)
+{
+    return QString::number(multiplier) + texts::Text("speech.times") + QString::number(digit);
+}
+
+// A hint for the ear: expression, value as a numeral of the base, digit, carry.
+QString Computation(const QString &expression, int base, const QString &numeral, int digit, int carry)
+{
+    return texts::Text("speech.computation", {{"expression", expression},
+                                              {"base", Base(base)},
+                                              {"numeral", numeral},
+                                              {"digit", digit},
+                                              {"carry", carry}});
+}
+
+QString CarryMessageText(int carry)
+{
+    return texts::Text("panel.carry", {{"carry", carry}});
 }
 
 // What the learner does before the texts are read.
 using Action = std::function<void(Board &)>;
 
-// Base 5, 100 x 001: the right digits of the whole exercise in the order the
-// cells open, worked out by hand (100 in the first partial row, zeros in the
-// others, 100 as the product).
-constexpr int kWholeExercise[19][2] = {
+Action Enter(const QList<std::pair<int, int>> &entries)
+{
+    return [entries](Board &board) {
+        for (const auto &[cell, digit] : entries) {
+            board.Click(cell);
+            board.Type(cell, QString::number(digit));
+        }
+    };
+}
+
+Action Then(const Action &first, const Action &second)
+{
+    return [first, second](Board &board) {
+        first(board);
+        second(board);
+    };
+}
+
+// Base 5, 344 x 213, worked by hand: 344 x 3 = 2142, 344 x 1 = 0344,
+// 344 x 2 = 1243 (digits from order 3 down to 0); in the order the cells open.
+const QList<std::pair<int, int>> kPartials344x213 = {
+    {10, 2}, {9, 4}, {8, 1}, {7, 2}, {14, 4}, {13, 4}, {12, 3}, {11, 0}, {18, 3}, {17, 4}, {16, 2}, {15, 1},
+};
+
+// Base 2, 111 x 111: every partial row is 0111. The sum columns 0 to 6 add
+// 1 | 1+1 = 10 | 1+1+1 + carry 1 = 100 | 0+1+1 + carry 2 = 100 | 0+1 + carry 2 = 11
+// | 0 + carry 1 = 1 | 0: the product 0110001.
+const QList<std::pair<int, int>> kPartials111x111 = {
+    {10, 1}, {9, 1}, {8, 1}, {7, 0}, {14, 1}, {13, 1}, {12, 1}, {11, 0}, {18, 1}, {17, 1}, {16, 1}, {15, 0},
+};
+
+// Base 5, 100 x 001: 100 in the first partial row, zeros in the others, 100
+// as the product; the right digits of the whole exercise.
+const QList<std::pair<int, int>> kWhole100x001 = {
     {10, 0}, {9, 0},  {8, 1},  {7, 0},  {14, 0}, {13, 0}, {12, 0}, {11, 0}, {18, 0}, {17, 0},
     {16, 0}, {15, 0}, {25, 0}, {24, 0}, {23, 1}, {22, 0}, {21, 0}, {20, 0}, {19, 0},
 };
+
+QWidget *Notification(Board &board)
+{
+    return board.form->findChild<QWidget *>(u"Announcement"_s);
+}
 
 } // namespace
 
@@ -79,6 +167,9 @@ class tst_Speech : public QObject {
 private Q_SLOTS:
     void texts_data();
     void texts();
+    void notificationPaintsNothing();
+    void openCellKey_data();
+    void openCellKey();
 };
 
 void tst_Speech::texts_data()
@@ -87,60 +178,108 @@ void tst_Speech::texts_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<Action>("action");
     QTest::addColumn<int>("open");
-    QTest::addColumn<QString>("window");
+    // The window tells what opened the step ("Správne.", a new exercise and
+    // its factors), then the step: its instruction, its numbers, the open
+    // cell and the key; the panel tells the message and the step.
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("cell");
-    QTest::addColumn<int>("item");
-    QTest::addColumn<QString>("itemText");
+    QTest::addColumn<QString>("announced");
 
     const QString accepted = texts::Text("speech.accepted");
     const QString fresh = texts::Text("speech.new_exercise");
     const QString start = MultiplyInstruction(0, 0);
-    const QString takes = texts::Text("cell.takes.partial", {{"multiplier", 0}});
-    const QString cell10 = CellName("cell.row.partial0", 0);
-    const QString cell9 = CellName("cell.row.partial0", 1);
-    const QString base6 = texts::Text("group.item_description", {{"base", 6}}) + u'.';
-    const QString plain5 = texts::Text("group.item_description", {{"base", 5}});
+    const QString takes = texts::Text("cell.takes.partial", {{"multiplier", 0}}) + u'.';
+    const QString sumTakes = texts::Text("cell.takes.result") + u'.';
+    const char *row0 = "cell.row.partial0";
+    const char *result = "cell.row.result";
+    const QString range5 = texts::Text("panel.range", {{"max", 4}});
+    const QString plus = texts::Text("speech.plus");
 
-    // 344 x 213 in base 5: Edit10 takes 2 (3.4 = 22), Edit9 takes 4 (3.4 + 2 = 24).
-    QTest::newRow("start-up") << u"344"_s << u"213"_s << Action([](Board &) {}) << 10
-                              << Joined({fresh, start, OpenCell(cell10)}) << takes << 3 << plain5;
-    QTest::newRow("base change") << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(4, "344", "213"); })
-                                 << 10 << Joined({fresh, start, OpenCell(cell10)}) << takes << 4
-                                 << Joined({base6, fresh, start, OpenCell(cell10)});
-    QTest::newRow("right digit") << u"344"_s << u"213"_s << Action([](Board &board) {
-        board.Click(10);
-        board.Type(10, u"2"_s);
-    }) << 9 << Joined({accepted, MultiplyInstruction(0, 1), OpenCell(cell9)})
-                                 << takes << 3 << plain5;
-    QTest::newRow("wrong digit") << u"344"_s << u"213"_s << Action([](Board &board) {
-        board.Click(10);
-        board.Type(10, u"3"_s);
-    }) << 10 << Joined({start, OpenCell(cell10)})
-                                 << Joined({texts::Text("hint.arithmetic", {{"base", 5}, {"expression", u"3.4"_s}, {"result", 22}}) + u'.',
-                                            takes + u'.'})
-                                 << 3 << plain5;
-    QTest::newRow("wrong digit after a carry") << u"344"_s << u"213"_s << Action([](Board &board) {
-        board.Click(10);
-        board.Type(10, u"2"_s);
-        board.Click(9);
-        board.Type(9, u"1"_s);
-    }) << 9 << Joined({MultiplyInstruction(0, 1), OpenCell(cell9)})
-                                               << Joined({texts::Text("hint.arithmetic", {{"base", 5}, {"expression", u"3.4+2"_s}, {"result", 24}}) + u'.',
-                                                          texts::Text("panel.carry", {{"carry", 2}}), takes + u'.'})
-                                               << 3 << plain5;
-    QTest::newRow("rejected text") << u"344"_s << u"213"_s << Action([](Board &board) {
-        board.Click(10);
-        board.Paste(10, u"12"_s);
-    }) << 10 << Joined({start, OpenCell(cell10)})
-                                   << Joined({texts::Text("panel.range", {{"max", 4}}), takes + u'.'}) << 3 << plain5;
-    QTest::newRow("follow-on") << u"100"_s << u"001"_s << Action([](Board &board) {
-        board.Queue("344", "213");
-        for (const auto &[cell, digit] : kWholeExercise) {
-            board.Click(cell);
-            board.Type(cell, QString::number(digit));
-        }
-    }) << 10 << Joined({accepted, fresh, Instruction(texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1")), OpenCell(cell10)})
-                               << takes << 3 << plain5;
+    const QString start344 = Joined({fresh, Factors(u"3 4 4"_s, u"2 1 3"_s, 5)});
+    const QString firstStep = Joined({start, Multiply(3, 4), OpenCell(row0, 0)});
+    QTest::newRow("start-up: the factors, the digits to multiply")
+        << u"344"_s << u"213"_s << Action([](Board &) {}) << 10 << start344 << firstStep
+        << Joined({Multiply(3, 4), takes}) << QString();
+    const QString start305 = Joined({fresh, Factors(u"3 0 5"_s, u"1 2 4"_s, 6)});
+    const QString step305 = Joined({start, Multiply(4, 5), OpenCell(row0, 0)});
+    QTest::newRow("base change: the new factors, announced")
+        << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(4, "305", "124"); }) << 10 << start305
+        << step305 << Joined({Multiply(4, 5), takes}) << Joined({start305, step305});
+    const QString start52 = Joined({fresh, Factors(u"5 2"_s, u"7"_s, 10)});
+    const QString step52 = Joined({start, Multiply(7, 2), OpenCell(row0, 0)});
+    QTest::newRow("base change: leading zeros are not spoken")
+        << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(8, "052", "007"); }) << 10 << start52
+        << step52 << Joined({Multiply(7, 2), takes}) << Joined({start52, step52});
+    QTest::newRow("right digit: the next digits to multiply")
+        << u"344"_s << u"213"_s << Enter({{10, 2}}) << 9 << accepted
+        << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), OpenCell(row0, 1)}) << Joined({Multiply(3, 4), takes})
+        << QString();
+    // 3 x 4 = 12 = 22 in base 5.
+    const QString hint10 = Computation(Product(3, 4), 5, u"2 2"_s, 2, 2);
+    QTest::newRow("wrong digit: the hint for the ear, at once")
+        << u"344"_s << u"213"_s << Enter({{10, 3}}) << 10 << QString() << firstStep
+        << Joined({Multiply(3, 4), takes}) << hint10;
+    // 3 x 4 + 2 = 14 = 24 in base 5.
+    const QString message9 = Joined({Computation(Product(3, 4) + plus + CarryTerm(2), 5, u"2 4"_s, 4, 2), CarryMessageText(2)});
+    QTest::newRow("wrong digit after a carry: the carry in the hint and the carry line")
+        << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 1}}) << 9 << QString()
+        << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), OpenCell(row0, 1)})
+        << Joined({Multiply(3, 4), takes}) << message9;
+    QTest::newRow("rejected text: the range message, at once")
+        << u"344"_s << u"213"_s << Action([](Board &board) {
+               board.Click(10);
+               board.Paste(10, u"12"_s);
+           })
+        << 10 << QString() << firstStep << Joined({Multiply(3, 4), takes}) << range5;
+    // 3 x 3 + 2 = 11 = 21 in base 5 leaves the carry 2, copied down; its
+    // number would be the answer, so none is said.
+    QTest::newRow("copied carry, wrong digit: no numbers, the range message and the carry")
+        << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 4}, {8, 1}, {7, 0}}) << 7 << QString()
+        << Joined({texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2"), OpenCell(row0, 3)})
+        << takes << Joined({range5, CarryMessageText(2)});
+    // 9 x 9 = 81; 9 x 9 + 8 = 89: digit 9, carry 8.
+    const QString message999 = Joined({Computation(Product(9, 9) + plus + CarryTerm(8), 10, u"8 9"_s, 9, 8), CarryMessageText(8)});
+    QTest::newRow("base 10, product with carry")
+        << u"344"_s << u"213"_s << Then([](Board &board) { board.PickBase(8, "999", "999"); }, Enter({{10, 1}, {9, 0}}))
+        << 9 << QString() << Joined({MultiplyInstruction(0, 1), Multiply(9, 9), OpenCell(row0, 1)})
+        << Joined({Multiply(9, 9), takes}) << message999;
+    const QString copy2 = texts::Text("speech.copy_digit", {{"digit", 2}});
+    QTest::newRow("sum column 0: one digit, copied")
+        << u"344"_s << u"213"_s << Enter(kPartials344x213 + QList<std::pair<int, int>>{{25, 3}}) << 25 << QString()
+        << Joined({AddInstruction(0), texts::Text("speech.add_one", {{"term", 2}}), OpenCell(result, 0)})
+        << Joined({texts::Text("speech.add_one", {{"term", 2}}), sumTakes}) << copy2;
+    const QString column2 = texts::Text("speech.add", {{"terms", Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)})}});
+    const QString step23 = Joined({AddInstruction(2), column2, OpenCell(result, 2)});
+    QTest::newRow("base 2, sum column 2: the column's digits and the carry")
+        << u"344"_s << u"213"_s
+        << Then([](Board &board) { board.PickBase(0, "111", "111"); },
+                Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}}))
+        << 23 << accepted << step23 << Joined({column2, sumTakes}) << QString();
+    const QString message23 = Joined({Computation(Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)}), 2, u"1 0 0"_s, 0, 2), CarryMessageText(1)});
+    QTest::newRow("base 2, sum column 2, wrong digit: 1 + 1 + 1 + 1 is 100")
+        << u"344"_s << u"213"_s
+        << Then([](Board &board) { board.PickBase(0, "111", "111"); },
+                Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}, {23, 1}}))
+        << 23 << QString() << step23 << Joined({column2, sumTakes}) << message23;
+    const QString column3 = texts::Text("speech.add", {{"terms", Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)})}});
+    const QString message22 = Joined({Computation(Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)}), 2, u"1 0 0"_s, 0, 2), CarryMessageText(2)});
+    QTest::newRow("base 2, sum column 3, wrong digit: a carry of 2 comes in")
+        << u"344"_s << u"213"_s
+        << Then([](Board &board) { board.PickBase(0, "111", "111"); },
+                Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}, {23, 0}, {22, 1}}))
+        << 22 << QString() << Joined({AddInstruction(3), column3, OpenCell(result, 3)})
+        << Joined({column3, sumTakes}) << message22;
+    QTest::newRow("last column: nothing to add")
+        << u"100"_s << u"001"_s << Enter(kWhole100x001.mid(0, 18)) << 19 << accepted
+        << Joined({AddInstruction(6), texts::Text("speech.add_none"), OpenCell(result, 6)})
+        << Joined({texts::Text("speech.add_none"), sumTakes}) << QString();
+    QTest::newRow("follow-on: the new factors")
+        << u"100"_s << u"001"_s << Then([](Board &board) { board.Queue("344", "213"); }, Enter(kWhole100x001)) << 10
+        << Joined({accepted, start344})
+        << Joined({texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1"),
+                   texts::Text("step.multiply.line2"), Multiply(3, 4), OpenCell(row0, 0)})
+        << Joined({Multiply(3, 4), takes}) << QString();
 }
 
 void tst_Speech::texts()
@@ -149,10 +288,10 @@ void tst_Speech::texts()
     QFETCH(QString, second);
     QFETCH(Action, action);
     QFETCH(int, open);
-    QFETCH(QString, window);
+    QFETCH(QString, opening);
+    QFETCH(QString, step);
     QFETCH(QString, cell);
-    QFETCH(int, item);
-    QFETCH(QString, itemText);
+    QFETCH(QString, announced);
 
     Board board(qPrintable(first), qPrintable(second));
     board.form->show();
@@ -160,9 +299,26 @@ void tst_Speech::texts()
     action(board);
 
     QCOMPARE(board.EnabledAnswerCells(), QList<int>{open});
-    QCOMPARE(Description(board.form.get()), window);
+    QCOMPARE(Description(board.form.get()), opening.isEmpty() ? step : Joined({opening, step}));
     QCOMPARE(Description(board.Cell(open)), cell);
-    QCOMPARE(Description(board.form->RadioGroup1->Item(item)), itemText);
+    const QString panel = texts::Text("window.panel_description");
+    // The panel tells the message of a wrong entry; the new exercise that a
+    // base change announces is no message of the panel.
+    const bool message = !announced.isEmpty() && !announced.startsWith(texts::Text("speech.new_exercise"));
+    QCOMPARE(Description(board.form->Memo1), message ? Joined({announced, step, panel}) : Joined({step, panel}));
+
+    // The notification: shown with the message after a wrong digit or a
+    // rejected text and with the new exercise after a base change, hidden
+    // otherwise.
+    QWidget *notification = Notification(board);
+    QVERIFY(notification);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(notification);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Notification);
+    QCOMPARE(notification->isVisible(), !announced.isEmpty());
+    if (!announced.isEmpty())
+        QCOMPARE(accessible->text(QAccessible::Name), announced);
+
     // The names stay as they are, and only the open cell speaks of a message.
     QCOMPARE(Name(board.Cell(10)), CellName("cell.row.partial0", 0));
     QCOMPARE(Name(board.Cell(9)), CellName("cell.row.partial0", 1));
@@ -170,12 +326,69 @@ void tst_Speech::texts()
         if (other != open)
             QCOMPARE(Description(board.Cell(other)), texts::Text("cell.takes.partial", {{"multiplier", 0}}));
     }
+    // The base items keep their own descriptions: the focused one's change
+    // would be spoken by itself.
     for (int index = 0; index < board.form->RadioGroup1->ItemCount(); ++index) {
-        if (index != item) {
-            QCOMPARE(Description(board.form->RadioGroup1->Item(index)),
-                     texts::Text("group.item_description", {{"base", index + 2}}));
-        }
+        QCOMPARE(Description(board.form->RadioGroup1->Item(index)),
+                 texts::Text("group.item_description", {{"base", index + 2}}));
     }
+}
+
+// The notification stands in the window for the screen reader alone: shown
+// or not, the window looks the same, pixel for pixel, and it never takes the
+// focus.
+void tst_Speech::notificationPaintsNothing()
+{
+    Board board("344", "213");
+    board.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
+    board.Click(10);
+    board.Type(10, u"3"_s);
+    QWidget *notification = Notification(board);
+    QVERIFY(notification);
+    QVERIFY(notification->isVisible());
+    QCOMPARE(notification->focusPolicy(), Qt::NoFocus);
+    const QImage shown = board.form->grab().toImage();
+    notification->hide();
+    const QImage hidden = board.form->grab().toImage();
+    QCOMPARE(shown.size(), hidden.size());
+    QVERIFY(shown == hidden);
+    QCOMPARE(board.form->focusWidget(), board.Cell(10));
+}
+
+void tst_Speech::openCellKey_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<int>("open");
+
+    QTest::newRow("start-up, focus on the base group") << Action([](Board &) {}) << 10;
+    QTest::newRow("after a right digit, focus on the window") << Enter({{10, 2}}) << 9;
+    QTest::newRow("after a wrong digit, focus in the cell") << Enter({{10, 3}}) << 10;
+    QTest::newRow("result row") << Enter(kPartials344x213) << 25;
+    QTest::newRow("from the panel") << Action([](Board &board) { board.form->Memo1->setFocus(); }) << 10;
+}
+
+// The key takes the focus to the open cell and changes nothing else.
+void tst_Speech::openCellKey()
+{
+    QFETCH(Action, action);
+    QFETCH(int, open);
+
+    Board board("344", "213");
+    board.form->show();
+    board.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(board.form.get()));
+    action(board);
+    QStringList lines;
+    for (int line = 0; line < 5; ++line)
+        lines << board.Line(line);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : board.form.get();
+    QTest::keyClick(target, Qt::Key_F2);
+    QTRY_COMPARE(QApplication::focusWidget(), board.Cell(open));
+    QCOMPARE(board.EnabledAnswerCells(), QList<int>{open});
+    QCOMPARE(board.Text(open), QString());
+    for (int line = 0; line < 5; ++line)
+        QCOMPARE(board.Line(line), lines[line]);
 }
 
 QTEST_MAIN(tst_Speech)

@@ -10,6 +10,7 @@
 #include "board.h"
 #include "texts.h"
 
+#include "window/layout.h"
 #include "window/toolkit.h"
 
 #include <QApplication>
@@ -454,7 +455,7 @@ void tst_Window::noControlsOverlap()
     Board board("344", "213");
     const QList<QWidget *> controls = Controls(*board.form);
     QCOMPARE(controls.size(), 25 + 7);
-    const QRect client(QPoint(0, 0), QSize(782, 440));
+    const QRect client(QPoint(0, 0), Layout::kClientSize);
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QVERIFY2(client.contains(controls[i]->geometry()), qPrintable(controls[i]->objectName()));
         for (qsizetype j = i + 1; j < controls.size(); ++j) {
@@ -488,15 +489,15 @@ void tst_Window::radioItems()
     }
 }
 
-// Without a window manager there is no frame: the whole window is 782 x 440 at
-// 192, 114. It can be resized, minimized and maximized.
+// Without a window manager there is no frame: the whole window is the client
+// area of 780 x 415 at 192, 114. It can be resized, minimized and maximized.
 void tst_Window::outerPlaceAndSize()
 {
     Board board("344", "213");
     board.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
-    QCOMPARE(board.form->frameGeometry(), QRect(192, 114, 782, 440));
-    QCOMPARE(board.form->geometry(), QRect(192, 114, 782, 440));
+    QCOMPARE(board.form->frameGeometry(), QRect(192, 114, 780, 415));
+    QCOMPARE(board.form->geometry(), QRect(192, 114, 780, 415));
     QCOMPARE(board.form->windowHandle()->framePosition(), QPoint(192, 114));
     const QFontInfo font(board.form->font());
     QCOMPARE(font.family(), kFontFamily);
@@ -509,8 +510,8 @@ void tst_Window::outerPlaceAndSize()
     QVERIFY(!flags.testFlag(Qt::MSWindowsFixedSizeDialogHint));
     const QSize minimum = board.form->windowHandle()->minimumSize();
     const QSize maximum = board.form->windowHandle()->maximumSize();
-    QVERIFY(minimum.width() < 782 && minimum.height() < 440);
-    QVERIFY(maximum.width() > 782 && maximum.height() > 440);
+    QVERIFY(minimum.width() < 780 && minimum.height() < 415);
+    QVERIFY(maximum.width() > 780 && maximum.height() > 415);
 }
 
 // Smaller or larger, every control stays where it is, at its size.
@@ -526,7 +527,7 @@ void tst_Window::resizingMovesNothing()
     for (int index = 0; index < 9; ++index)
         items.append({board.form->RadioGroup1->Item(index), board.form->RadioGroup1->Item(index)->geometry()});
 
-    for (const QSize size : {QSize(400, 250), QSize(1100, 800), QSize(782, 440)}) {
+    for (const QSize size : {QSize(400, 250), QSize(1100, 800), QSize(780, 415)}) {
         board.form->resize(size);
         QTRY_COMPARE(board.form->windowHandle()->size(), size);
         for (const auto &[control, geometry] : std::as_const(before))

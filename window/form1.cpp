@@ -6,6 +6,7 @@
 #include "paper.h"
 #include "placement.h"
 #include "radiogroup.h"
+#include "workarea.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -94,10 +95,10 @@ void TForm1::BuildLayout()
     for (int size : kIconSizes)
         icon.addFile(QStringLiteral(":/resources/icons/icon-%1.png").arg(size), QSize(size, size));
     setWindowIcon(icon);
+    resize(Layout::kClientSize);
     // Until the window manager has put its frame around the window, the
-    // client area stands for the whole window.
-    resize(Layout::kOuterSize);
-    PlaceOnScreen();
+    // client area stands for the whole window, as it is under a bare X server.
+    PlaceOnScreen(Layout::kClientSize);
 
     // Created in tab order, so that Qt's focus chain is the layout's.
     QStringList items;
@@ -196,9 +197,10 @@ bool TForm1::event(QEvent *event)
     return result;
 }
 
-// The window's outer size and place include the frame that the window manager
-// draws; its margins are known only once the window is shown. Under a bare X
-// server there is no frame, and the client area is the whole window.
+// The window's outer size includes the frame that the window manager draws;
+// its margins are known only once the window is shown, and then the window is
+// placed again for its real outer size. Under a bare X server there is no
+// frame, and the client area is the whole window.
 void TForm1::FitFrame()
 {
     if (m_frameFitted || !isVisible() || !windowHandle())
@@ -207,23 +209,22 @@ void TForm1::FitFrame()
     if (frame.isNull())
         return;
     m_frameFitted = true;
-    resize(Placement::ClientSize(Layout::kOuterSize, frame));
-    PlaceOnScreen();
+    PlaceOnScreen(Layout::kClientSize.grownBy(frame));
 }
 
-// The layout's place when the whole window fits there in the screen's
-// available area, else the nearest place where it does: on the screen that
-// holds the layout's place, or on the primary screen when none does. A
-// Wayland compositor places its windows itself and ignores a requested
-// place, so none is asked for there.
-void TForm1::PlaceOnScreen()
+// The layout's place when the whole window, outer in size, fits there in the
+// available area of the monitor it lands on, else the nearest place where it
+// does: on the monitor that holds the layout's place, or on the primary one
+// when none does. A Wayland compositor places its windows itself and ignores a
+// requested place, so none is asked for there.
+void TForm1::PlaceOnScreen(QSize outer)
 {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
     const QScreen *target = QGuiApplication::screenAt(Layout::kOuterPlace);
     if (!target)
         target = QGuiApplication::primaryScreen();
-    move(Placement::OuterPlace(Layout::kOuterPlace, Layout::kOuterSize, target->availableGeometry()));
+    move(Placement::OuterPlace(Layout::kOuterPlace, outer, AvailableArea(*target)));
 }
 
 void TForm1::FormCreate(QObject *)

@@ -94,7 +94,7 @@ private:
     void BuildLayout();
     void BindEvents();
     void FitFrame();
-    void PlaceOnScreen();
+    void PlaceOnScreen(QSize outer);
 
     std::unique_ptr<RandomSource> m_random;
     std::array<QLineEdit *, kCellCount + 1> m_cells{};

@@ -12,7 +12,12 @@
 // corner of the client area.
 namespace Layout {
 
-constexpr QSize kOuterSize{782, 440};
+// The client area: what the outer size of 782 x 440 leaves inside a frame of
+// 1-pixel sides, a 20-pixel title bar and a 5-pixel bottom edge (openbox's
+// default look). It stays this size whatever the frame: a thicker frame makes
+// the whole window larger, so that nothing inside is ever cut off.
+constexpr QSize kClientSize{780, 415};
+// Where the outer frame's top-left corner goes when the window fits there.
 constexpr QPoint kOuterPlace{192, 114};
 
 constexpr QSize kCellSize{33, 28};

@@ -73,9 +73,9 @@ class DoubleDensity(unittest.TestCase):
                 session.stop(program)
 
     def test_window_is_twice_as_large_in_a_place_twice_as_far(self):
-        self.assertEqual(self.geometry[1], (192, 114, 782, 440))
+        self.assertEqual(self.geometry[1], (192, 114, 780, 415))
         self.assertEqual(self.geometry[2], tuple(2 * value for value in self.geometry[1]))
-        self.assertEqual(self.image[2].size, (2 * 782, 2 * 440))
+        self.assertEqual(self.image[2].size, (2 * 780, 2 * 415))
 
     def test_banner_is_drawn_from_its_double_size_picture(self):
         picture = Image.open(BANNER_2X).convert("RGB")

@@ -16,6 +16,7 @@ Needs Debian's Python (/usr/bin/python3) for PIL and pyatspi.
 import ctypes
 import ctypes.util
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -72,12 +73,44 @@ class _X11:
         self.lib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
         self.lib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
         self.lib.XFree.argtypes = [ctypes.c_void_p]
+        self.lib.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.lib.XCreateSimpleWindow.restype = ctypes.c_ulong
+        self.lib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                                 ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                                 ctypes.c_ulong]
+        self.lib.XInternAtom.restype = ctypes.c_ulong
+        self.lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.lib.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
+                                             ctypes.c_int, ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        self.lib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.display = self.lib.XOpenDisplay(display.encode())
         if not self.display:
             raise RuntimeError(f"cannot open display {display}")
 
     def close(self):
         self.lib.XCloseDisplay(self.display)
+
+    def _atom(self, name):
+        return self.lib.XInternAtom(self.display, name.encode(), False)
+
+    def dock(self, x, y, width, height, strut):
+        """Maps a dock window at x, y of width x height that reserves strut,
+        the twelve values of _NET_WM_STRUT_PARTIAL, as a panel does; it lives
+        as long as this connection."""
+        window = self.lib.XCreateSimpleWindow(self.display, self.lib.XDefaultRootWindow(self.display),
+                                              x, y, width, height, 0, 0, 0x808080)
+        dock_type = (ctypes.c_ulong * 1)(self._atom("_NET_WM_WINDOW_TYPE_DOCK"))
+        # Format 32 properties are passed as C longs.
+        self.lib.XChangeProperty(self.display, window, self._atom("_NET_WM_WINDOW_TYPE"), self._atom("ATOM"),
+                                 32, 0, dock_type, 1)
+        values = (ctypes.c_ulong * 12)(*strut)
+        self.lib.XChangeProperty(self.display, window, self._atom("_NET_WM_STRUT_PARTIAL"),
+                                 self._atom("CARDINAL"), 32, 0, values, 12)
+        self.lib.XMapWindow(self.display, window)
+        self.lib.XSync(self.display, False)
+        return window
 
     def _parent(self, window):
         root, parent = ctypes.c_ulong(), ctypes.c_ulong()
@@ -88,6 +121,14 @@ class _X11:
             self.lib.XFree(children)
         return root.value, parent.value
 
+    def geometry(self, window):
+        """(x, y, width, height) of window in its parent, border included."""
+        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = (ctypes.c_uint() for _ in range(4))
+        self.lib.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                              ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth))
+        return x.value, y.value, width.value + 2 * border.value, height.value + 2 * border.value
+
     def outer_geometry(self, window):
         """(x, y, width, height) of the top-level window that holds window:
         its frame under a window manager, border included."""
@@ -96,25 +137,33 @@ class _X11:
             if parent == root:
                 break
             window = parent
-        root, x, y = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int()
-        width, height, border, depth = (ctypes.c_uint() for _ in range(4))
-        self.lib.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
-                              ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth))
-        return x.value, y.value, width.value + 2 * border.value, height.value + 2 * border.value
+        return self.geometry(window)
 
 
 class Desktop:
-    """Xvfb, D-Bus with the accessibility bus, and openbox."""
+    """Xvfb, D-Bus with the accessibility bus, and openbox.
 
-    def __init__(self, screen="1280x1024x24", openbox_config=OPENBOX_CONFIG):
+    monitors, a list of (x, y, width, height), splits the one X screen into
+    monitors (RandR monitors, as a laptop beside a projector has) before
+    openbox starts; by default the screen is one monitor."""
+
+    def __init__(self, screen="1280x1024x24", openbox_config=OPENBOX_CONFIG, monitors=None):
         self.session = DesktopSession(screen=screen, accessibility=True)
         self.openbox_config = openbox_config
+        self.monitors = monitors or []
 
     def open(self):
         self.session.__enter__()
         try:
             # The AT-SPI client library in this process finds the buses through these.
             os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+            for index, (x, y, width, height) in enumerate(self.monitors):
+                # The first takes over Xvfb's one output, whose own monitor
+                # would otherwise cover the whole screen; sizes in millimetres
+                # for 96 dpi.
+                self.run("xrandr", "--setmonitor", f"monitor{index}",
+                         f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}+{x}+{y}",
+                         "screen" if index == 0 else "none")
             # openbox runs its start-up command once it manages the screen.
             self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-e2e-")
             ready = os.path.join(self._temp.name, "openbox-ready")
@@ -136,6 +185,17 @@ class Desktop:
 
     def run(self, *args):
         return subprocess.run(args, env=self.session.env, capture_output=True, check=True)
+
+    def dock(self, x, y, width, height, strut):
+        """A panel at x, y of width x height reserving strut (the twelve
+        values of _NET_WM_STRUT_PARTIAL); returns once openbox manages it."""
+        window = self.x11.dock(x, y, width, height, strut)
+
+        def managed():
+            listed = self.run("xprop", "-root", "-notype", "_NET_CLIENT_LIST").stdout.decode()
+            return window in [int(token, 16) for token in re.findall(r"0x[0-9a-fA-F]+", listed)]
+        wait_for(managed, 10, "openbox to manage the dock")
+        return window
 
     def xdotool(self, *args):
         self.run("xdotool", *(str(arg) for arg in args))

@@ -8,13 +8,22 @@ sound device is needed and no voice can hang; Orca runs with a private
 settings directory and writes its debug output to a file, in which every
 utterance is a line "SPEECH OUTPUT: '...'". The settings directory holds an
 orca-customizations.py that makes the debug file line-buffered, so that
-utterances can be read while Orca runs. Both processes are stopped by
+utterances can be read while Orca runs.
+
+Orca runs once per user: at start it looks for another process named orca of
+the same user and refuses to start beside it. The test's Orca therefore runs
+in a PID namespace of its own (unshare; as root directly, otherwise inside a
+user namespace of its own as well), where it sees no process but its own: the
+learner's or developer's own Orca goes on speaking undisturbed, and neither
+sees the other. Nothing is replaced or stopped but what was started here, by
 process id.
 """
 
 import os
 import re
 import shutil
+import signal
+import subprocess
 import tempfile
 import time
 
@@ -75,23 +84,15 @@ class ScreenReader:
             self.close()
             raise
 
-    def _start_orca(self, prefs, env, patience=600):
-        """Orca runs once per user: while another test's Orca runs, it
-        refuses to start; this one then waits its turn, up to patience seconds."""
-        deadline = time.monotonic() + patience
-        while True:
-            orca = self.desktop.session.start(["orca", "--user-prefs", prefs, "--debug-file", self.log], self.env)
-            self._processes.append(orca)
-            wait_for(lambda: orca.poll() is not None or "Screen reader on" in " ".join(self.utterances()),
-                               60, "Orca to start")
-            if orca.poll() is None:
-                return
-            self._stop(orca)
-            self._processes.remove(orca)
-            if time.monotonic() > deadline:
-                raise RuntimeError(f"Orca did not start (status {orca.returncode}): another Orca of this user "
-                                   "may be running")
-            time.sleep(2)
+    def _start_orca(self, prefs, env):
+        command = ["orca", "--user-prefs", prefs, "--debug-file", self.log]
+        self._orca = self.desktop.session.start(in_own_pid_namespace(command), env)
+        self._processes.append(self._orca)
+        orca = self._orca
+        wait_for(lambda: orca.poll() is not None or "Screen reader on" in " ".join(self.utterances()),
+                 60, "Orca to start")
+        if orca.poll() is not None:
+            raise RuntimeError(f"Orca did not start (status {orca.returncode})")
 
     def utterances(self):
         """Everything Orca has said so far, in order."""
@@ -119,16 +120,64 @@ class ScreenReader:
                 raise AssertionError(f"Orca did not say {phrases!r}; it said {said!r}")
             time.sleep(0.1)
 
+    def wait_quiet(self, quiet=0.3, timeout=30):
+        """Waits until Orca has written nothing to its debug file for quiet
+        seconds: it has handled every event it got and said all it had to."""
+        deadline = time.monotonic() + timeout
+        size, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = os.path.getsize(self.log) if os.path.exists(self.log) else 0
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"Orca did not fall quiet within {timeout} s")
+
     def _stop(self, process):
-        """Ends one process; Orca busy speaking may take a while over
-        SIGTERM, and then gets SIGKILL."""
-        self.desktop.session.stop(process, timeout=10)
+        """Ends one process. Orca is asked first, by the id it has outside its
+        namespace; busy speaking it may take a while, and then the namespace's
+        holder gets SIGKILL, which takes Orca with it."""
+        if process is getattr(self, "_orca", None) and process.poll() is None:
+            for pid in children(process.pid):
+                try:
+                    os.kill(pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+        self.desktop.session.stop(process, timeout=2 if process is getattr(self, "_orca", None) else 10)
 
     def close(self):
         for process in reversed(self._processes):
             self._stop(process)
         self._processes = []
+        # NASOBENIE_ORCA_LOG names a file to keep Orca's whole debug output in.
+        keep = os.environ.get("NASOBENIE_ORCA_LOG")
+        if keep and os.path.exists(self.log):
+            shutil.copy(self.log, keep)
         self._temp.cleanup()
+
+
+def in_own_pid_namespace(command):
+    """command run in a new PID namespace, with /proc mounted anew so that
+    process lists show only that namespace. The holder (unshare) waits for
+    the command and, should it be killed, kills the command with it."""
+    wrapper = ["unshare", "--pid", "--fork", "--mount-proc", "--kill-child"]
+    if os.geteuid() != 0:
+        wrapper[1:1] = ["--user", "--map-root-user"]
+    return wrapper + ["--"] + command
+
+
+def children(pid):
+    """The ids of a process's children."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children", encoding="ascii") as listed:
+            return [int(child) for child in listed.read().split()]
+    except FileNotFoundError:
+        return []
 
 
 def contains_in_order(utterances, phrases):

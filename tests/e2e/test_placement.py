@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Where the window opens on screens of several sizes, as a learner sees it.
+"""Where the window opens on the desktops of a classroom, as a learner sees it.
 
-For each screen the built program (first argument) runs on a private desktop
-(Xvfb of that size, openbox, optionally with room kept free for a task bar,
-optionally at a scale factor), and the window manager's frame is read from
-the X server. The whole frame must lie on the free part of the screen, at
-192,114 where the window fits there, else moved the least distance that
-makes it fit; a window larger than the screen keeps its top-left corner, and
-so its title bar, on the screen.
+For each row the built program (first argument) runs on a private desktop:
+Xvfb of the row's size, split into monitors as a laptop beside a projector
+is, openbox (optionally keeping room free at the screen's edges, optionally
+with a tall title font), and dock windows that reserve their edge of a
+monitor as panels do. The window manager's frame is read from the X server:
+at 192,114 where the whole window fits there on the free part of the monitor
+it opens on, else moved the least distance that makes it fit; a window larger
+than that keeps its top-left corner, and so its title bar, on it. The client
+area is 780 x 415 whatever the frame.
 
     /usr/bin/python3 tests/e2e/test_placement.py build/<dir>/nasobenie [unittest options]
 """
@@ -18,44 +20,111 @@ import re
 import sys
 import tempfile
 import unittest
+from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import OPENBOX_CONFIG, Desktop, eventually  # noqa: E402
 
 PROGRAM = None
+CLIENT_SIZE = (780, 415)
 
-# (name, screen, scale factor, room kept free at the (top, bottom, left,
-# right) edges, the outer frame expected: x, y, width, height in pixels of
-# the screen). The frame is 782 x 440 at 96 dpi, twice that at scale 2;
-# the places are worked out by hand from it.
-SCREENS = [
-    ("1280x1024", "1280x1024", 1, None, (192, 114, 782, 440)),
-    ("1024x600", "1024x600", 1, None, (192, 114, 782, 440)),
-    ("800x600: moved left", "800x600", 1, None, (18, 114, 782, 440)),
-    ("800x600, task bar of 100 at the bottom: moved left and up", "800x600", 1, (0, 100, 0, 0),
-     (18, 60, 782, 440)),
-    ("1024x600, panel of 150 at the top: moved down", "1024x600", 1, (150, 0, 0, 0), (192, 150, 782, 440)),
-    ("640x480: too narrow, the left edge on the screen", "640x480", 1, None, (0, 40, 782, 440)),
-    ("1920x1080 at scale 2 (960x540): moved left and up", "1920x1080", 2, None, (356, 200, 1564, 880)),
+
+def strut(left=0, right=0, top=0, bottom=0, left_y=(0, 0), right_y=(0, 0), top_x=(0, 0), bottom_x=(0, 0)):
+    """The twelve values of _NET_WM_STRUT_PARTIAL: depths from the X screen's
+    edges, then the first and last pixel of each edge reserved."""
+    return [left, right, top, bottom, *left_y, *right_y, *top_x, *bottom_x]
+
+
+@dataclass
+class Case:
+    name: str
+    screen: str  # the X screen, width x height
+    frame: tuple  # the outer frame expected: x, y, width, height in pixels of the screen
+    monitors: list = field(default_factory=list)  # (x, y, width, height); none: one monitor
+    docks: list = field(default_factory=list)  # ((x, y, width, height), strut)
+    room: tuple = None  # openbox's margins at the (top, bottom, left, right) edges
+    title_points: int = None  # openbox's title font; none: its default 8 points
+    scale: int = 1
+
+
+# The frame is 782 x 440 in openbox's default look (sides of 1, title bar of
+# 20, bottom edge of 5 around the client area); a 24-point title font makes
+# the title bar 44 high and the frame 782 x 464. The places are worked out by
+# hand from these sizes.
+CASES = [
+    # One monitor.
+    Case("1280x1024", "1280x1024", (192, 114, 782, 440)),
+    Case("1024x600", "1024x600", (192, 114, 782, 440)),
+    Case("800x600: moved left", "800x600", (18, 114, 782, 440)),
+    Case("800x600, task bar of 100 at the bottom: moved left and up", "800x600", (18, 60, 782, 440),
+         room=(0, 100, 0, 0)),
+    Case("1024x600, panel of 150 at the top: moved down", "1024x600", (192, 150, 782, 440), room=(150, 0, 0, 0)),
+    Case("640x480: too narrow, the left edge on the screen", "640x480", (0, 40, 782, 440)),
+    Case("800x600, dock of 60 on the left: moved right", "800x600", (60, 114, 782, 440),
+         docks=[((0, 0, 60, 600), strut(left=60, left_y=(0, 599)))]),
+    Case("1024x600, title bar of 44", "1024x600", (192, 114, 782, 464), title_points=24),
+    Case("1024x600, task bar of 48 at the bottom, title bar of 44: moved up", "1024x600", (192, 88, 782, 464),
+         room=(0, 48, 0, 0), title_points=24),
+
+    # Two monitors, a dock on each side of them in turn.
+    Case("two 1280x1024, dock of 150 along the top of the left one: moved down", "2560x1024",
+         (192, 150, 782, 440), monitors=[(0, 0, 1280, 1024), (1280, 0, 1280, 1024)],
+         docks=[((0, 0, 1280, 150), strut(top=150, top_x=(0, 1279)))]),
+    Case("two 1280x1024, the same dock, title bar of 44", "2560x1024", (192, 150, 782, 464),
+         monitors=[(0, 0, 1280, 1024), (1280, 0, 1280, 1024)],
+         docks=[((0, 0, 1280, 150), strut(top=150, top_x=(0, 1279)))], title_points=24),
+    Case("two 1280x1024, dock of 150 along the top of the right one: stays", "2560x1024",
+         (192, 114, 782, 440), monitors=[(0, 0, 1280, 1024), (1280, 0, 1280, 1024)],
+         docks=[((1280, 0, 1280, 150), strut(top=150, top_x=(1280, 2559)))]),
+    Case("800x600 beside 1280x1024, dock of 60 on the left of the small one: moved right", "2080x1024",
+         (60, 114, 782, 440), monitors=[(0, 0, 800, 600), (800, 0, 1280, 1024)],
+         docks=[((0, 0, 60, 600), strut(left=60, left_y=(0, 599)))]),
+    Case("1024x600 beside 1280x1024, task bar of 100 at the bottom of the small one: moved up", "2304x1024",
+         (192, 60, 782, 440), monitors=[(0, 0, 1024, 600), (1024, 0, 1280, 1024)],
+         docks=[((0, 500, 1024, 100), strut(bottom=524, bottom_x=(0, 1023)))]),
+    Case("the same task bar, title bar of 44: moved further up", "2304x1024", (192, 36, 782, 464),
+         monitors=[(0, 0, 1024, 600), (1024, 0, 1280, 1024)],
+         docks=[((0, 500, 1024, 100), strut(bottom=524, bottom_x=(0, 1023)))], title_points=24),
+    Case("1024x600 above 1280x1024, dock of 200 on the right of the upper one: moved left", "1280x1624",
+         (42, 114, 782, 440), monitors=[(0, 0, 1024, 600), (0, 600, 1280, 1024)],
+         docks=[((824, 0, 200, 600), strut(right=456, right_y=(0, 599)))]),
+    Case("docks on both monitors, each on its outer edge", "2080x1024", (60, 114, 782, 440),
+         monitors=[(0, 0, 800, 600), (800, 0, 1280, 1024)],
+         docks=[((0, 0, 60, 600), strut(left=60, left_y=(0, 599))),
+                ((1980, 0, 100, 1024), strut(right=100, right_y=(0, 1023)))]),
+
+    # 1920x1080 at scale 2 is 960x540 at 96 dpi; openbox draws its frame in
+    # pixels of the screen around a client area twice as large.
+    Case("1920x1080 at scale 2: moved left and up", "1920x1080", (358, 224, 1562, 855), scale=2),
+    # The dock's 300 pixels are 150 at 96 dpi: the window, taller than the
+    # 390 left below them, keeps its top there.
+    Case("two 1920x1080 at scale 2, dock of 300 along the top of the left one", "3840x1080",
+         (358, 300, 1562, 855), monitors=[(0, 0, 1920, 1080), (1920, 0, 1920, 1080)],
+         docks=[((0, 0, 1920, 300), strut(top=300, top_x=(0, 1919)))], scale=2),
 ]
 
-# At scale 2 the window manager's frame, drawn in pixels of the screen, may
-# be an odd number of them, and Qt rounds its margins to whole pixels at 96
-# dpi: the frame may then come out one pixel of 96 dpi (two of the screen)
-# smaller or shifted.
+# At scale 2 Qt counts the frame's margins in whole pixels at 96 dpi, and an
+# odd margin of the screen's pixels comes out a pixel larger or smaller.
 SCALED_SLACK = 2
 
 
-def openbox_config(folder, room):
+def openbox_config(folder, room, title_points):
     """A copy of openbox's configuration that keeps room (top, bottom, left,
-    right) free at the screen's edges, as a task bar or a dock would."""
+    right) free at the screen's edges, as a task bar would, and draws the
+    window titles at title_points."""
     with open(OPENBOX_CONFIG, encoding="utf-8") as source:
         text = source.read()
-    margins = "<margins>" + "".join(f"<{edge}>{size}</{edge}>"
-                                    for edge, size in zip(("top", "bottom", "left", "right"), room)) + "</margins>"
-    text, count = re.subn(r"<margins>.*?</margins>", margins, text, flags=re.S)
-    if count != 1:
-        raise RuntimeError(f"no <margins> section in {OPENBOX_CONFIG}")
+    if room:
+        margins = "<margins>" + "".join(f"<{edge}>{size}</{edge}>"
+                                        for edge, size in zip(("top", "bottom", "left", "right"), room)) + "</margins>"
+        text, count = re.subn(r"<margins>.*?</margins>", margins, text, flags=re.S)
+        if count != 1:
+            raise RuntimeError(f"no <margins> section in {OPENBOX_CONFIG}")
+    if title_points:
+        text, count = re.subn(r'(<font place="(?:Active|Inactive)Window">.*?<size>)\d+(</size>)',
+                              rf"\g<1>{title_points}\g<2>", text, flags=re.S)
+        if count != 2:
+            raise RuntimeError(f"no title fonts in {OPENBOX_CONFIG}")
     path = os.path.join(folder, "rc.xml")
     with open(path, "w", encoding="utf-8") as target:
         target.write(text)
@@ -63,48 +132,44 @@ def openbox_config(folder, room):
 
 
 class Placement(unittest.TestCase):
-    def test_whole_frame_on_the_screen(self):
-        for name, screen, scale, room, expected in SCREENS:
-            with self.subTest(name):
-                self.check_screen(screen, scale, room, expected)
+    def test_window_on_the_free_part_of_its_monitor(self):
+        for case in CASES:
+            with self.subTest(case.name):
+                self.check(case)
 
-    def check_screen(self, screen, scale, room, expected):
+    def check(self, case):
         with tempfile.TemporaryDirectory(prefix="nasobenie-placement-") as folder:
-            config = openbox_config(folder, room) if room else OPENBOX_CONFIG
-            desktop = Desktop(screen=screen + "x24", openbox_config=config).open()
+            config = (openbox_config(folder, case.room, case.title_points)
+                      if case.room or case.title_points else OPENBOX_CONFIG)
+            desktop = Desktop(screen=case.screen + "x24", openbox_config=config, monitors=case.monitors).open()
             try:
-                if scale != 1:
-                    desktop.session.env["QT_SCALE_FACTOR"] = str(scale)
+                for box, reserved in case.docks:
+                    desktop.dock(*box, reserved)
+                if case.scale != 1:
+                    desktop.session.env["QT_SCALE_FACTOR"] = str(case.scale)
                 process = desktop.session.start([PROGRAM])
                 try:
                     window = int(desktop.session.window_of(process))
-                    self.check_frame(desktop, window, screen, scale, room or (0, 0, 0, 0), expected)
+                    self.check_window(desktop, window, case)
                 finally:
                     desktop.session.stop(process)
             finally:
                 desktop.close()
 
-    def check_frame(self, desktop, window, screen, scale, room, expected):
-        width, height = (int(size) for size in screen.split("x"))
-        top, bottom, left, right = room
-        free = (left, top, width - right, height - bottom)  # left, top, right, bottom edges
-        slack = 0 if scale == 1 else SCALED_SLACK
+    def check_window(self, desktop, window, case):
+        slack = 0 if case.scale == 1 else SCALED_SLACK
 
         def settled():
-            # The program fits its frame once the window manager has drawn it.
-            x, y, outer_width, outer_height = frame = desktop.x11.outer_geometry(window)
-            self.assertTrue(all(abs(got - want) <= slack for got, want in zip(frame, expected)),
-                            f"outer frame {frame}, expected {expected}" + (f" within {slack}" if slack else ""))
+            # The program places the window again once openbox has framed it.
+            frame = desktop.x11.outer_geometry(window)
+            self.assertTrue(all(abs(got - want) <= slack for got, want in zip(frame, case.frame)),
+                            f"outer frame {frame}, expected {case.frame}" + (f" within {slack}" if slack else ""))
             return frame
-        x, y, outer_width, outer_height = eventually(settled, 20)
-        # The title bar can be reached: the frame's top-left corner is on the
-        # free part of the screen; and where the frame is no larger than that
-        # part, all of it is there.
-        self.assertTrue(free[0] <= x < free[2] and free[1] <= y < free[3], f"top-left corner {x},{y} in {free}")
-        if outer_width <= free[2] - free[0]:
-            self.assertLessEqual(x + outer_width, free[2], "right edge on the screen")
-        if outer_height <= free[3] - free[1]:
-            self.assertLessEqual(y + outer_height, free[3], "bottom edge on the screen")
+        frame = eventually(settled, 20)
+        print(f"{case.name}: frame {frame}", file=sys.stderr)
+        # The client area is the layout's whatever the frame: nothing inside is cut off.
+        client = desktop.x11.geometry(window)[2:]
+        self.assertEqual(client, tuple(case.scale * size for size in CLIENT_SIZE))
 
 
 if __name__ == "__main__":

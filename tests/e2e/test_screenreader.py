@@ -4,63 +4,172 @@
 
 Runs the built program (first argument) on a private desktop (Xvfb, D-Bus,
 the accessibility bus, openbox) with the Orca screen reader, whose speech is
-read from its debug file (see screenreader.py). The learner works by keys
-only, through xdotool: Tab to the open cell, a wrong digit, Where Am I
-(KP_Enter), away and back to the cell, the right digit, Tab to the next
-cell, the panel read with an arrow key, and a base change with an arrow key
-in the base group. After each step, what Orca says is compared with what the
-learner must hear. The whole transcript is printed at the end.
+read from its debug file (see screenreader.py). Orca runs in a PID namespace
+of its own, beside any other Orca of the same user: the fixture starts a
+stand-in process named orca, as the user's own screen reader would be, and
+checks that it still runs at the end.
+
+The learner works by keys only, through xdotool, and decides every key from
+what Orca said: the factors, the digits to multiply, the digits of each sum
+column and the hints. A whole exercise and the first digit of the next are
+worked so in bases 2 and 10, with a wrong digit in a partial row and one in
+the sum, and the keys are counted against the 38 presses and clicks of a
+sighted learner. Another test hears Where Am I, the panel and a base change.
+The whole transcript is printed at the end.
 
     /usr/bin/python3 tests/e2e/test_screenreader.py build/<dir>/nasobenie [unittest options]
 """
 
 import os
+import re
+import shutil
+import subprocess
 import sys
+import tempfile
+import time
 import unittest
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, ".."))
-from answerkey import FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, START_INSTRUCTION, AnswerKey  # noqa: E402
+from answerkey import START_INSTRUCTION  # noqa: E402
 from harness import Desktop, eventually  # noqa: E402
 from screenreader import ScreenReader  # noqa: E402
-from texts import BASE_NAMES, text  # noqa: E402
+from texts import BASE_NAMES, TEXTS, text  # noqa: E402
 
 PROGRAM = None
+# A sighted learner's presses and clicks for a clean exercise: a click on the
+# open cell and a digit, for each of the nineteen cells.
+SIGHTED_KEYS = 38
+KEY = "F2"
+
+
+def pattern(key, **groups):
+    """The text of key as a regular expression: its placeholders become named
+    groups, matching what groups gives for them (any text otherwise)."""
+    template = TEXTS[key]
+    parts, position = [], 0
+    for placeholder in re.finditer(r"\{(\w+)\}", template):
+        name = placeholder.group(1)
+        parts.append(re.escape(template[position:placeholder.start()]))
+        parts.append(f"(?P<{name}>{groups.get(name, '.+?')})")
+        position = placeholder.end()
+    parts.append(re.escape(template[position:]))
+    return re.compile("".join(parts))
+
+
+DIGITS = r"\d(?: \d)*"
+BASE_OF_ADJECTIVE = {text(f"speech.base.{base}"): base for base in range(2, 11)}
+FACTORS = pattern("speech.factors", first=DIGITS, second=DIGITS, base=r"\w+")
+MULTIPLY = pattern("speech.multiply", multiplier=r"\d", digit=r"\d")
+ADD = pattern("speech.add", terms=r"[^.]+")
+ADD_ONE = pattern("speech.add_one", term=r"[^.]+")
+CARRY_TERM = pattern("speech.carry_term", carry=r"\d")
+OPEN_CELL = pattern("speech.open_cell", name=r"[^:,]+, [^:.,]+ \d")
+COMPUTATION = pattern("speech.computation", expression=r"[^.]+?", base=r"\w+", numeral=DIGITS, digit=r"\d",
+                      carry=r"\d")
+COPY_DIGIT = pattern("speech.copy_digit", digit=r"\d")
+COPY_NUMBER = pattern("speech.copy_number", number=r"\d")
+CARRY_LINE = pattern("panel.carry", carry=r"\d")
+CELL_NAME = pattern("cell.name", row=r"[^,]+", order=r"\d")
 
 
 def cell_name(row, order):
     return text("cell.name", row=text(row), order=order)
 
 
-def sentence(words):
-    return words if words.endswith(".") else words + "."
-
-
 def instruction(lines):
     return " ".join(line for line in lines if line)
 
 
+class StandInOrca:
+    """A process named orca of this user, as the user's own screen reader
+    would be: a copy of sleep under that name."""
+
+    def __init__(self):
+        self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-standin-")
+        program = os.path.join(self._temp.name, "orca")
+        shutil.copy(shutil.which("sleep"), program)
+        self.process = subprocess.Popen([program, "3600"], stdin=subprocess.DEVNULL)
+
+    def seen_by_pgrep(self):
+        """Whether Orca's own test for another instance finds it."""
+        found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
+        return str(self.process.pid) in found.stdout.split()
+
+    def running(self):
+        return self.process.poll() is None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+        self._temp.cleanup()
+
+
 class LessonHeard(unittest.TestCase):
+    # One desktop and one Orca for all the tests (the AT-SPI client library
+    # of this process keeps to the buses it first found); each test starts
+    # the program anew.
+    @classmethod
+    def setUpClass(cls):
+        cls.stand_in = StandInOrca()
+        try:
+            eventually(lambda: cls.assert_seen(cls.stand_in), 10)
+            cls.desktop = Desktop().open()
+            try:
+                cls.reader = ScreenReader(cls.desktop)
+            except BaseException:
+                cls.desktop.close()
+                raise
+        except BaseException:
+            cls.stand_in.close()
+            raise
+
+    @staticmethod
+    def assert_seen(stand_in):
+        if not stand_in.seen_by_pgrep():
+            raise AssertionError("the stand-in Orca is not seen as a running orca")
+
+    @classmethod
+    def tearDownClass(cls):
+        try:
+            cls.reader.close()
+            cls.desktop.close()
+            if not cls.stand_in.running():
+                raise AssertionError("the other Orca of this user was stopped")
+        finally:
+            cls.stand_in.close()
+
     def setUp(self):
-        self.desktop = Desktop().open()
-        self.addCleanup(self.desktop.close)
-        self.reader = ScreenReader(self.desktop)
-        self.addCleanup(self.reader.close)
+        self.steps = []
+        self.keys = 0
         self.start = self.reader.mark()
         self.addCleanup(self.print_transcript)
         self.program = self.desktop.start(PROGRAM)
         self.addCleanup(self.program.stop)
-        self.steps = []
 
     def print_transcript(self):
-        print("\nWhat Orca said:", file=sys.stderr)
+        print(f"\nWhat Orca said ({self.id().rsplit('.', 1)[-1]}):", file=sys.stderr)
         said = self.reader.heard(self.start)
-        marks = dict(self.steps)
+        marks = {}
+        for number, what in self.steps:
+            marks.setdefault(number, []).append(what)
         for number, utterance in enumerate(said):
-            if number in marks:
-                print(f"-- {marks[number]}", file=sys.stderr)
+            for what in marks.get(number, []):
+                print(f"-- {what}", file=sys.stderr)
             print(f"   {utterance}", file=sys.stderr)
+
+    def press(self, what, key):
+        """One key of the learner's, counted, after marking the transcript.
+        The learner listens to the end first: the key comes once Orca has
+        done with what the last one brought about."""
+        self.reader.wait_quiet()
+        mark = self.reader.mark()
+        self.steps.append((mark - self.start, what))
+        self.keys += 1
+        self.desktop.key(key)
+        return mark
 
     def step(self, what, keys, phrases, focus=None):
         """Presses keys one by one and waits until Orca has said the phrases."""
@@ -75,64 +184,162 @@ class LessonHeard(unittest.TestCase):
         except AssertionError as failure:
             raise AssertionError(f"{what}: {failure}") from None
 
-    def tab(self, times, what, phrases, focus):
-        mark = self.reader.mark()
-        self.steps.append((mark - self.start, what))
-        for _ in range(times):
-            before = self.program.focused()
-            self.desktop.key("Tab")
-            eventually(lambda: self.assertNotEqual(self.program.focused(), before), 10)
-        eventually(lambda: self.assertEqual(self.program.focused(), focus, what), 10)
+    def hear(self, regex, since, what, timeout=30):
+        """Waits for an utterance after since that regex finds, and returns it."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for utterance in self.reader.heard(since):
+                if regex.search(utterance):
+                    return utterance
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what}: Orca did not say {regex.pattern!r}; it said "
+                                     f"{self.reader.heard(since)!r}")
+            time.sleep(0.05)
+
+    # The learner by ear.
+
+    def factors(self, utterance):
+        """Base and the two factors' digits, ones first, as Orca said them."""
+        heard = FACTORS.search(utterance)
+        self.assertIsNotNone(heard, utterance)
+        digits = [[int(digit) for digit in reversed(heard.group(name).split())] for name in ("first", "second")]
+        return BASE_OF_ADJECTIVE[heard.group("base")], digits
+
+    def work_step(self, base, told, carry, wrong):
+        """One step by ear: told is what Orca said of it (its instruction with
+        its numbers, the open cell and the key); carry the carry the learner
+        keeps in mind within a partial row. Goes to the cell by the key,
+        types a wrong digit first when asked to and then the digit that the
+        hint gives, and returns (what Orca says after the right digit, the
+        carry to keep)."""
+        cell = OPEN_CELL.search(told)
+        self.assertIsNotNone(cell, told)
+        self.assertIn(text("speech.go_to_cell"), told)
+        name = cell.group("name")
+        if int(CELL_NAME.fullmatch(name).group("order")) == 0:
+            carry = 0  # a new row begins
+        product = MULTIPLY.search(told)
+        column = ADD.search(told) or ADD_ONE.search(told)
+        if product:
+            value = int(product.group("multiplier")) * int(product.group("digit")) + carry
+            digit, carry = value % base, value // base
+        elif column:
+            terms = column.group("terms") if "terms" in column.groupdict() else column.group("term")
+            value = 0
+            for term in terms.split(text("speech.plus")):
+                carried = CARRY_TERM.fullmatch(term)
+                value += int(carried.group("carry")) if carried else int(term)
+            digit, carry = value % base, 0
+        elif text("speech.add_none") in told:
+            digit, carry = 0, 0
+        else:
+            # "Do výsledku dopíš prenos z nižšieho rádu.": the carry kept in mind.
+            self.assertIn(text("step.copy_carry.line1"), told)
+            digit, carry = carry, 0
+
+        mark = self.press(f"{KEY}: to {name}", KEY)
         try:
-            self.reader.wait_heard(phrases, mark)
+            self.reader.wait_heard([name], mark)
         except AssertionError as failure:
-            raise AssertionError(f"{what}: {failure}") from None
+            raise AssertionError(f"{failure}; the focus is on {self.program.focused()}") from None
 
-    def answer_key(self):
-        def digits(cells):
-            return [int(self.program.cells[cell].text() or "0") for cell in cells]
-        return AnswerKey(self.program.selected() + 2, digits(FIRST_FACTOR_CELLS), digits(SECOND_FACTOR_CELLS))
+        if wrong:
+            mark = self.press(f"a wrong digit in {name}", str((digit + 1) % base))
+            hint = self.hear(re.compile(r"^notification "), mark, f"the hint in {name}")
+            given = COMPUTATION.search(hint) or COPY_DIGIT.search(hint) or COPY_NUMBER.search(hint)
+            if given:
+                retry = int(given.group("digit") if "digit" in given.groupdict() else given.group("number"))
+            else:
+                # No hint of its own: the carry line names the carry to copy.
+                retry = int(CARRY_LINE.search(hint).group("carry"))
+            self.assertEqual(retry, digit, f"the hint in {name} and the learner's own sum disagree: {hint}")
+            self.wrong_digits += 1
 
-    def test_a_learner_hears_the_lesson(self):
+        mark = self.press(f"the digit {digit} in {name}", str(digit))
+        accepted = self.hear(re.compile("^" + re.escape(text("speech.accepted")) + " "), mark,
+                             f"the digit {digit} in {name}")
+        return accepted, carry
+
+    def work_by_ear(self, index, moves):
+        """Picks the base with arrow keys (moves) from the selected item,
+        hears the factors, works the whole exercise and the first digit of
+        the next by ear; returns the keys of the whole exercise."""
+        self.steps.append((0, "start-up"))
+        self.reader.wait_heard([text("speech.new_exercise")], self.start)
+        said = None
+        for move in moves:
+            mark = self.reader.mark()
+            self.steps.append((mark - self.start, f"{move}: another base"))
+            self.desktop.key(move)
+            said = self.hear(FACTORS, mark, f"{move} in the base group")
+        self.assertEqual(self.program.selected(), index)
+        base, (first, second) = self.factors(said)
+        self.assertEqual(base, index + 2)
+
+        self.keys = 0
+        self.wrong_digits = 0
+        told = said
+        steps, carry = 0, 0
+        while True:
+            steps += 1
+            # One wrong digit in a partial row, where a carry comes in, and
+            # one in the sum, where three digits and a carry are added.
+            told, carry = self.work_step(base, told, carry, wrong=steps in (2, 15))
+            if text("speech.new_exercise") in told:
+                break
+            self.assertLess(steps, 19, "the exercise did not end after nineteen digits")
+        self.assertEqual(steps, 19)
+        exercise_keys = self.keys
+        print(f"\nBase {base}: {first[::-1]} x {second[::-1]} by ear in {exercise_keys} keys, "
+              f"{self.wrong_digits} of them wrong digits; a sighted learner needs {SIGHTED_KEYS}.", file=sys.stderr)
+        self.assertEqual(self.wrong_digits, 2)
+        self.assertLessEqual(exercise_keys - self.wrong_digits, SIGHTED_KEYS)
+
+        # The follow-on exercise: its factors heard without a key, and its
+        # first digit.
+        base_next, _ = self.factors(told)
+        self.assertEqual(base_next, base)
+        self.keys = 0
+        self.work_step(base, told, 0, wrong=False)
+        self.assertEqual(self.keys, 2)
+        return exercise_keys
+
+    def test_a_whole_exercise_by_ear_in_base_2(self):
+        self.work_by_ear(0, ["Up", "Up", "Up"])
+
+    def test_a_whole_exercise_by_ear_in_base_10(self):
+        self.work_by_ear(8, ["Down"] * 5)
+
+    def test_where_am_i_the_panel_and_a_base_change(self):
         takes = text("cell.takes.partial", multiplier=0)
         cell10, cell9 = cell_name("cell.row.partial0", 0), cell_name("cell.row.partial0", 1)
         start = instruction(START_INSTRUCTION)
         fresh = text("speech.new_exercise")
+        open9 = text("speech.open_cell", name=cell9)
 
         self.steps.append((0, "start-up: the window opens, the focus on the selected base"))
-        self.reader.wait_heard([text("window.caption"),
-                                " ".join([fresh, start, text("speech.open_cell", name=cell10)]),
-                                BASE_NAMES[3], text("group.item_description", base=5)], self.start)
-        key = self.answer_key()
-        first = key.step(10)
-        self.tab(7, "Tab to the open cell", [cell10, takes], ["Edit10"])
+        said = self.reader.wait_heard([text("window.caption"), fresh, start, text("speech.open_cell", name=cell10),
+                                       text("speech.go_to_cell"), BASE_NAMES[3],
+                                       text("group.item_description", base=5)], self.start)
+        base, (first, second) = self.factors(next(u for u in said if FACTORS.search(u)))
+        product = first[0] * second[0]
+        digit = product % base
 
-        wrong = (first.digit + 1) % key.base
-        hint = sentence(first.hint)
-        self.step("a wrong digit", [str(wrong)], [str(wrong)])
-        eventually(lambda: self.assertEqual(self.program.memo_lines()[4], first.hint), 10)
-
-        self.step("Where Am I", ["KP_Enter"], [cell10, f"{hint} {takes}."])
-        self.step("Shift+Tab away from the cell", ["shift+Tab"], [cell_name("cell.row.factor2", 0)],
-                  focus=["Edit6"])
-        self.step("Tab back to the cell", ["Tab"], [cell10, f"{hint} {takes}."], focus=["Edit10"])
-
-        self.step("the right digit", [str(first.digit)],
-                  [text("speech.accepted") + " " + instruction(first.instruction) + " "
-                   + text("speech.open_cell", name=cell9)], focus=[])
-        self.tab(8, "Tab to the next cell", [cell9, takes], ["Edit9"])
-        self.tab(1, "Tab to the panel", [text("window.panel")], ["Memo1"])
-        lines = [line for line in first.instruction if line]
-        self.step("Down in the panel reads its next line", ["Down"], [lines[1]])
-        self.step("Down again, to the last line with text", ["Down"], [lines[2]])
-        # Below the last line with text the caret goes nowhere: Orca says
-        # nothing until Up reads the line above again.
-        said = self.step("Down past the last line with text, then Up", ["Down", "Up"], [lines[1]])
-        self.assertEqual(said, [lines[1]], "only the line above, no empty line")
-        self.tab(1, "Tab to the base group", [BASE_NAMES[3]], [f"item {3}"])
-        self.step("a base change with Down", ["Down"],
-                  [BASE_NAMES[4], " ".join([sentence(text("group.item_description", base=6)), fresh, start,
-                                            text("speech.open_cell", name=cell10)])], focus=["item 4"])
+        self.step(f"{KEY} to the open cell", [KEY], [cell10, takes], ["Edit10"])
+        wrong = (digit + 1) % base
+        self.step("a wrong digit: the hint at once", [str(wrong)], ["notification", text("speech.computation",
+                  expression=f"{second[0]}{text('speech.times')}{first[0]}", base=text("speech.base.5"),
+                  numeral=" ".join(str(d) for d in ([product // base] if product >= base else []) + [digit]),
+                  digit=digit, carry=product // base)])
+        self.step("Where Am I in the cell", ["KP_Enter"], [cell10, takes])
+        self.step("the right digit", [str(digit)], [text("speech.accepted"), open9, text("speech.go_to_cell")],
+                  focus=[])
+        said = self.step("Where Am I after a right digit: the open cell", ["KP_Enter"], [open9])
+        self.assertFalse([u for u in said if cell10 in u], "Where Am I named a cell no longer open")
+        self.step("Tab to the base group", ["Tab"], [BASE_NAMES[3]], focus=["item 3"])
+        self.step("a base change with Down: the new exercise announced", ["Down"],
+                  [BASE_NAMES[4], text("group.item_description", base=6), "notification " + fresh,
+                   text("speech.base.6"), start, text("speech.open_cell", name=cell10)], focus=["item 4"])
         self.assertEqual(self.program.selected(), 4)
 
 

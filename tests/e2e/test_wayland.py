@@ -3,8 +3,9 @@
 """One learner's session on a Wayland desktop, on Qt's native Wayland platform.
 
 The built program (first argument) runs under a private headless Weston
-compositor. It must start as on X11, draw its window wholly on the output at
-its outer size of 782 x 440 (the compositor places it, as Wayland does), and
+compositor. It must start as on X11, draw its window wholly on the output,
+its client area of 780 x 415 in the title bar and border that Qt draws
+itself (the compositor places it, as Wayland does), and
 take a wrong and a right digit and a change of base. Weston's headless
 output has no input devices, so the entries go in through AT-SPI, as a
 dictation or switch-access tool would give them; the cells and the panel are
@@ -30,7 +31,9 @@ from wayland import WaylandDesktop, WestonSession  # noqa: E402
 
 PROGRAM = None
 OUTPUT = (1024, 768)
-OUTER_SIZE = (782, 440)
+# The client area of 780 x 415 with Qt's own decoration: borders of 3 and a
+# title bar of 30.
+OUTER_SIZE = (786, 448)
 START_ITEM = 3
 ANSWER_CELLS = range(7, 26)
 BANNER = os.path.join(here, "..", "..", "resources", "banner.png")
