@@ -7,8 +7,13 @@
 #   ./build.sh test      install that and every test tool, build, run every test,
 #                        again under the sanitizers, and against Debian 13
 #   ./build.sh debian13  only the Debian 13 leg: build against Debian 13's Qt in
-#                        a chroot made once and reused, and run the suites
-#                        (tools/debian13.sh)
+#                        a chroot made once and reused (upgraded on each run),
+#                        and run the suites (tools/debian13.sh), after a run
+#                        killed in the middle of its build
+#                        (tests/debian13-kill.sh)
+#   ./build.sh debian13 --clean
+#                        delete that chroot, mounts left by a killed run
+#                        undone first
 # A second run skips the package step when everything is already there. Needs
 # no standard input; uses sudo for apt-get when not run as root.
 set -euo pipefail
@@ -90,8 +95,12 @@ sanitized_tests() {
     ctest --test-dir build/sanitize --output-on-failure --timeout 900 --parallel "$(nproc)"
 }
 
+# The leg is run by its kill test: a first run is killed with SIGKILL in the
+# middle of its build, the second is the leg's own, and a killed run on a copy
+# of the chroot is cleaned away. The test needs the chroot and root, as the
+# leg does, so it belongs here rather than among the ctest suites.
 debian13() {
-    tools/debian13.sh "${debian13_packages[@]}"
+    tests/debian13-kill.sh "${debian13_packages[@]}"
 }
 
 case "${1:-}" in
@@ -110,11 +119,14 @@ test)
     debian13
     ;;
 debian13)
+    if [[ "${2:-}" == --clean ]]; then
+        exec tools/debian13.sh --clean
+    fi
     install_missing debootstrap
     debian13
     ;;
 *)
-    echo "usage: $0 run|test|debian13" >&2
+    echo "usage: $0 run|test|debian13 [--clean]" >&2
     exit 2
     ;;
 esac

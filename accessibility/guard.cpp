@@ -23,6 +23,23 @@ bool Writable(const Edit *edit)
     return edit->isEnabled() && !edit->isReadOnly();
 }
 
+// Where a selection may be made. In a cell, only where the learner types: a
+// factor cell or a done or waiting one shows digits that are not the
+// learner's to work on, and a selection there would paint them white on
+// blue, a look the lesson never gives them. In a text box over a document
+// (the panel), wherever the mouse or the keys select its text.
+bool Selectable(const QLineEdit *edit)
+{
+    return Writable(edit);
+}
+
+template<typename TextEdit>
+bool Selectable(const TextEdit *edit)
+{
+    return edit->isEnabled()
+        && (edit->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+}
+
 // The text interface's "offset -2" means the caret.
 int OrCaret(int offset, int caret)
 {
@@ -125,7 +142,7 @@ public:
     }
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (selectionIndex == 0)
+        if (selectionIndex == 0 && Selectable(Edit()))
             Edit()->setSelection(startOffset, endOffset - startOffset);
     }
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
@@ -282,7 +299,7 @@ public:
     }
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
-        if (selectionIndex != 0)
+        if (selectionIndex != 0 || !Selectable(Edit()))
             return;
         Edit()->setTextCursor(Range(startOffset, endOffset));
     }

@@ -8,7 +8,8 @@
 // control, where a keyboard or a mouse cannot. Installed before the window
 // is built, this makes every line edit and text edit of the program
 // answer with an accessible interface of its own that reads as Qt's does but
-// refuses writes to a control that is disabled or read-only. Writes to an
-// enabled, editable control set its text as typing would, so its change
-// handling runs as usual.
+// refuses writes to a control that is disabled or read-only, and selections
+// in a cell that takes no typing (AT-SPI's setSelection and addSelection),
+// as the learner could make none there. Writes to an enabled, editable
+// control set its text as typing would, so its change handling runs as usual.
 void InstallAccessibleGuard();

@@ -2,7 +2,9 @@
 // What an assistive tool may write through the accessible interfaces of the
 // cells and the panel (the same calls the AT-SPI bridge makes; the desktop
 // test atspi-writes drives them over the real bus): nothing where the learner
-// cannot type, and in the open cell exactly what typing would do. And the
+// cannot type, and in the open cell exactly what typing would do; no
+// selection in a cell the learner cannot type in, while the panel's text is
+// selected as the mouse would select it, on its lines with text. And the
 // interfaces that refuse the writes still read as Qt's own do, so a screen
 // reader hears the same.
 
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -34,10 +37,33 @@ QStringList Snapshot(const Board &board)
     }
     for (int line = 0; line < board.form->Memo1->LineCount(); ++line)
         facts << u"line %1 \"%2\""_s.arg(line).arg(board.Line(line));
+    for (int cell = 1; cell <= kCellCount; ++cell) {
+        if (board.Cell(cell)->hasSelectedText())
+            facts << u"Edit%1 selected \"%2\""_s.arg(cell).arg(board.Cell(cell)->selectedText());
+    }
+    const QTextCursor caret = board.form->Memo1->textCursor();
+    if (caret.hasSelection())
+        facts << u"panel selected \"%1\""_s.arg(caret.selection().toPlainText());
     return facts;
 }
 
-enum class Operation { Replace, Insert, Delete, SetValue };
+// The panel's lines from the first with text to the last, as selecting all
+// of it takes them.
+QString PanelText(const Board &board)
+{
+    QStringList lines;
+    for (int line = 0; line < board.form->Memo1->LineCount(); ++line)
+        lines << board.Line(line);
+    while (!lines.isEmpty() && lines.first().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(u'\n');
+}
+
+// The editable text's writes, and the text interface's selections over the
+// whole text (the bridge's SetSelection and AddSelection).
+enum class Operation { Replace, Insert, Delete, SetValue, Select, AddSelection };
 
 // One write as the bridge makes it: SetTextContents replaces the whole text.
 void Write(QAccessibleInterface *iface, Operation operation, const QString &text)
@@ -58,6 +84,12 @@ void Write(QAccessibleInterface *iface, Operation operation, const QString &text
     case Operation::SetValue:
         iface->setText(QAccessible::Value, text);
         break;
+    case Operation::Select:
+        iface->textInterface()->setSelection(0, 0, count);
+        break;
+    case Operation::AddSelection:
+        iface->textInterface()->addSelection(0, count);
+        break;
     }
 }
 
@@ -65,7 +97,7 @@ void Write(QAccessibleInterface *iface, Operation operation, const QString &text
 enum class Target { OpenCell, DoneCell, WaitingCell, FactorCell, Panel };
 
 // What the learner would see afterwards.
-enum class Outcome { Refused, Right, Wrong, NotADigit };
+enum class Outcome { Refused, Right, Wrong, NotADigit, PanelSelected };
 
 } // namespace
 
@@ -126,6 +158,13 @@ void tst_AssistiveWrites::writes_data()
         // A done cell emptied, as the learner's Backspace would.
         {"done cell, contents emptied", Target::DoneCell, Operation::Replace, "", Outcome::Refused},
         {"done cell, value emptied", Target::DoneCell, Operation::SetValue, "", Outcome::Refused},
+        // Selections: only where a mouse or the keys could select.
+        {"done cell, selection set", Target::DoneCell, Operation::Select, "", Outcome::Refused},
+        {"done cell, selection added", Target::DoneCell, Operation::AddSelection, "", Outcome::Refused},
+        {"factor cell, selection set", Target::FactorCell, Operation::Select, "", Outcome::Refused},
+        {"factor cell, selection added", Target::FactorCell, Operation::AddSelection, "", Outcome::Refused},
+        {"panel, selection set", Target::Panel, Operation::Select, "", Outcome::PanelSelected},
+        {"panel, selection added", Target::Panel, Operation::AddSelection, "", Outcome::PanelSelected},
     };
     for (const auto &row : rows)
         QTest::newRow(row.Name) << row.On << row.Does << QString::fromUtf8(row.Text) << row.Then;
@@ -172,6 +211,11 @@ void tst_AssistiveWrites::writes()
         board.Type(10, u"2"_s);
         QVERIFY(!board.Cell(10)->isEnabled());
     }
+    // The panel's lines with text are those in view: it is laid out as shown.
+    if (target == Target::Panel) {
+        board.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
+    }
     QWidget *control = nullptr;
     switch (target) {
     case Target::OpenCell:
@@ -210,6 +254,9 @@ void tst_AssistiveWrites::writes()
         break;
     case Outcome::NotADigit:
         replace(u"line 4 \"\""_s, u"line 4 \"%1\""_s.arg(texts::Text("panel.range", {{"max", 4}})));
+        break;
+    case Outcome::PanelSelected:
+        expected << u"panel selected \"%1\""_s.arg(PanelText(board));
         break;
     }
 
@@ -348,23 +395,28 @@ void tst_AssistiveWrites::everyTextBox_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("selected");
 
     for (const char *kind : {"QLineEdit", "QPlainTextEdit", "QTextEdit"}) {
         const QString name = QString::fromLatin1(kind);
-        QTest::addRow("%s editable", kind) << name << false << true << true;
-        QTest::addRow("%s read-only", kind) << name << true << true << false;
-        QTest::addRow("%s disabled", kind) << name << false << false << false;
+        // A read-only box over a document still selects its text by mouse.
+        const bool readOnlySelects = name != u"QLineEdit"_s;
+        QTest::addRow("%s editable", kind) << name << false << true << true << true;
+        QTest::addRow("%s read-only", kind) << name << true << true << false << readOnlySelects;
+        QTest::addRow("%s disabled", kind) << name << false << false << false << false;
     }
 }
 
 // Any text box of the program, once a window exists, takes writes only where
-// it would take typing.
+// it would take typing, and selections only where it would take typing or,
+// in a box over a document, a selection by mouse.
 void tst_AssistiveWrites::everyTextBox()
 {
     QFETCH(QString, kind);
     QFETCH(bool, readOnly);
     QFETCH(bool, enabled);
     QFETCH(bool, written);
+    QFETCH(bool, selected);
 
     const Board board("344", "213"); // the window installs the guard
     std::unique_ptr<QWidget> box;
@@ -395,6 +447,8 @@ void tst_AssistiveWrites::everyTextBox()
     Write(iface, Operation::Insert, u"1"_s);
     Write(iface, Operation::Replace, content() + u"2"_s);
     QCOMPARE(content(), written ? u"172"_s : u"7"_s);
+    iface->textInterface()->setSelection(0, 0, 1);
+    QCOMPARE(iface->textInterface()->selectionCount(), selected ? 1 : 0);
 }
 
 QTEST_MAIN(tst_AssistiveWrites)

@@ -2,13 +2,16 @@
 // The message panel never scrolls: whatever the learner does over it with
 // the wheel, the keys or a drag, its first five lines stay in view from the
 // top, read from the first line shown, its place and the pixels drawn. Its
-// keyboard caret reads it line by line and keeps to the lines that hold text.
+// keyboard caret reads it line by line and keeps to the lines that hold text,
+// and so do both ends of a selection: a copy takes the messages and nothing
+// after them.
 
 #include "board.h"
 #include "layoutfacts.h"
 #include "texts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -48,11 +51,10 @@ void Keys(Memo *memo, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = 
 // scrolls on by itself while the button is held: the button is let go only
 // once the box has tried to scroll down twice, so the checks after it see
 // what a held drag does.
-void Drag(Memo *memo)
+void Drag(Memo *memo, QPoint from = QPoint(10, 5))
 {
     QWidget *viewport = memo->viewport();
     QSignalSpy tries(memo->verticalScrollBar(), &QAbstractSlider::actionTriggered);
-    const QPoint from(10, 5);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
     for (int y = 20; y <= viewport->height() + 120; y += 20)
         QTest::mouseMove(viewport, QPoint(60, y));
@@ -82,6 +84,25 @@ QStringList Messages()
             texts::Text("hint.arithmetic", {{"base", 5}, {"expression", u"3.4+2"_s}, {"result", 24}})};
 }
 
+// The messages with some lines left empty: from the first line with text to
+// the last, one a line, as a copy of the whole panel should give them.
+QString MessagesShown(const QList<int> &empty)
+{
+    QStringList lines = Messages();
+    for (int line : empty)
+        lines[line].clear();
+    while (!lines.isEmpty() && lines.first().isEmpty())
+        lines.removeFirst();
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines.join(u'\n');
+}
+
+int AnchorLine(const Memo *memo)
+{
+    return memo->document()->findBlock(memo->textCursor().anchor()).blockNumber();
+}
+
 // The line shown at the top of the panel, and where line 0 stands.
 int FirstLineShown(const Memo *memo)
 {
@@ -105,6 +126,8 @@ private Q_SLOTS:
     void neverScrolls();
     void caretReadsLinesWithText_data();
     void caretReadsLinesWithText();
+    void copyTakesTheLinesWithText_data();
+    void copyTakesTheLinesWithText();
     void focusPutsCaretOnText();
 
 private:
@@ -143,7 +166,7 @@ void tst_Panel::neverScrolls_data()
     QTest::newRow("Shift+Down, 25 times")
         << Action([](Memo *memo) { Keys(memo, Qt::Key_Down, 25, Qt::ShiftModifier); });
     QTest::newRow("Right, 200 times") << Action([](Memo *memo) { Keys(memo, Qt::Key_Right, 200); });
-    QTest::newRow("drag past the bottom") << Action(Drag);
+    QTest::newRow("drag past the bottom") << Action([](Memo *memo) { Drag(memo); });
 }
 
 void tst_Panel::neverScrolls()
@@ -176,44 +199,130 @@ void tst_Panel::caretReadsLinesWithText_data()
     QTest::addColumn<QList<int>>("empty"); // message lines left empty
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<QList<int>>("lines"); // the caret's line after each press, from line 0
+    QTest::addColumn<int>("presses");
+    // The caret's line after each press, from line 0, a line it stays on for
+    // several presses in a row written once.
+    QTest::addColumn<QList<int>>("lines");
+    QTest::addColumn<int>("anchor"); // the selection's other end at the end; the caret's line without one
 
     const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
-    QTest::newRow("Down over all five") << QList<int>{} << Qt::Key_Down << none << QList<int>{1, 2, 3, 4, 4, 4};
-    QTest::newRow("Down skips empty lines") << QList<int>{0, 3} << Qt::Key_Down << none << QList<int>{1, 2, 4, 4};
-    QTest::newRow("Down with the instruction only") << QList<int>{3, 4} << Qt::Key_Down << none
-                                                    << QList<int>{1, 2, 2};
-    QTest::newRow("PageDown to the last line with text") << QList<int>{4} << Qt::Key_PageDown << none
-                                                         << QList<int>{3, 3};
-    QTest::newRow("Ctrl+End to the last line with text") << QList<int>{} << Qt::Key_End
-                                                         << Qt::KeyboardModifiers(Qt::ControlModifier)
-                                                         << QList<int>{4, 4};
+    const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+    const auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
+    const auto shiftCtrl = Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier);
+    QTest::newRow("Down over all five") << QList<int>{} << Qt::Key_Down << none << 6 << QList<int>{1, 2, 3, 4} << 4;
+    QTest::newRow("Down skips empty lines") << QList<int>{0, 3} << Qt::Key_Down << none << 4 << QList<int>{1, 2, 4}
+                                            << 4;
+    QTest::newRow("Down with the instruction only") << QList<int>{3, 4} << Qt::Key_Down << none << 3
+                                                    << QList<int>{1, 2} << 2;
+    QTest::newRow("PageDown to the last line with text") << QList<int>{4} << Qt::Key_PageDown << none << 2
+                                                         << QList<int>{3} << 3;
+    QTest::newRow("Ctrl+End to the last line with text") << QList<int>{} << Qt::Key_End << ctrl << 2
+                                                         << QList<int>{4} << 4;
+    QTest::newRow("Ctrl+End over an empty last message") << QList<int>{4} << Qt::Key_End << ctrl << 2
+                                                          << QList<int>{3} << 3;
     QTest::newRow("Right across an empty line") << QList<int>{1} << Qt::Key_Right << none
-                                                << QList<int>(Messages().at(0).size(), 0) + QList<int>{2};
+                                                << int(Messages().at(0).size()) + 1 << QList<int>{0, 2} << 2;
+    QTest::newRow("Ctrl+Right, 100 times") << QList<int>{} << Qt::Key_Right << ctrl << 100
+                                          << QList<int>{0, 1, 2, 3, 4} << 4;
+    QTest::newRow("Ctrl+Right, 40 times, over empty lines")
+        << QList<int>{1, 2, 4} << Qt::Key_Right << ctrl << 40 << QList<int>{0, 3} << 3;
+    QTest::newRow("Shift+Ctrl+Right, 40 times") << QList<int>{3} << Qt::Key_Right << shiftCtrl << 40
+                                                << QList<int>{0, 1, 2, 4} << 0;
+    QTest::newRow("Ctrl+A") << QList<int>{} << Qt::Key_A << ctrl << 2 << QList<int>{4} << 0;
+    QTest::newRow("Ctrl+A, the instruction only") << QList<int>{3, 4} << Qt::Key_A << ctrl << 1 << QList<int>{2}
+                                                  << 0;
+    QTest::newRow("Ctrl+A, line 0 empty") << QList<int>{0} << Qt::Key_A << ctrl << 1 << QList<int>{4} << 1;
+    QTest::newRow("Shift+Ctrl+End") << QList<int>{} << Qt::Key_End << shiftCtrl << 2 << QList<int>{4} << 0;
+    QTest::newRow("Shift+Down, 25 times") << QList<int>{2} << Qt::Key_Down << shift << 25
+                                          << QList<int>{1, 3, 4} << 0;
+    QTest::newRow("Shift+PageDown") << QList<int>{} << Qt::Key_PageDown << shift << 3 << QList<int>{4} << 0;
 }
 
 // The caret starts on line 0 (or the first line with text) and goes from line
 // to line with text; a screen reader follows it and reads the line it is on.
+// A selection's other end stays on a line with text too.
 void tst_Panel::caretReadsLinesWithText()
 {
     QFETCH(QList<int>, empty);
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, presses);
     QFETCH(QList<int>, lines);
+    QFETCH(int, anchor);
+
+    // The caret is on line 0 when the lines are emptied, as when a message
+    // goes while the learner reads it.
+    m_memo->setFocus(Qt::TabFocusReason);
+    m_memo->setTextCursor(QTextCursor(m_memo->document()));
+    for (int line : empty)
+        m_board->form->View().SetPanelLine(line, QString());
+    QList<int> visited;
+    for (int press = 0; press < presses; ++press) {
+        QTest::keyClick(m_memo, key, modifiers);
+        const int line = m_memo->textCursor().blockNumber();
+        if (visited.isEmpty() || visited.last() != line)
+            visited << line;
+        const int anchorLine = AnchorLine(m_memo);
+        QVERIFY2(!m_memo->Line(anchorLine).isEmpty(),
+                 qPrintable(u"press %1: the selection starts on empty line %2"_s.arg(press + 1).arg(anchorLine)));
+    }
+    QCOMPARE(visited, lines);
+    QCOMPARE(AnchorLine(m_memo), anchor);
+    QCOMPARE(FirstLineShown(m_memo), 0);
+    QVERIFY(!m_memo->textCursor().block().text().isEmpty());
+}
+
+void tst_Panel::copyTakesTheLinesWithText_data()
+{
+    QTest::addColumn<QList<int>>("empty"); // message lines left empty
+    QTest::addColumn<Action>("select");
+
+    const Action selectAll = [](Memo *memo) { Keys(memo, Qt::Key_A, 1, Qt::ControlModifier); };
+    QTest::newRow("Ctrl+A") << QList<int>{} << selectAll;
+    QTest::newRow("Ctrl+A, an empty line within") << QList<int>{2} << selectAll;
+    QTest::newRow("Ctrl+A, lines 0 and 4 empty") << QList<int>{0, 4} << selectAll;
+    QTest::newRow("Shift+Ctrl+End") << QList<int>{} << Action([](Memo *memo) {
+        Keys(memo, Qt::Key_End, 2, Qt::ShiftModifier | Qt::ControlModifier);
+    });
+    QTest::newRow("Shift+Down, 25 times, Shift+End") << QList<int>{3} << Action([](Memo *memo) {
+        Keys(memo, Qt::Key_Down, 25, Qt::ShiftModifier);
+        Keys(memo, Qt::Key_End, 1, Qt::ShiftModifier);
+    });
+    QTest::newRow("Shift+Ctrl+Right, 80 times") << QList<int>{} << Action([](Memo *memo) {
+        Keys(memo, Qt::Key_Right, 80, Qt::ShiftModifier | Qt::ControlModifier);
+    });
+    QTest::newRow("drag from line 0 past the bottom") << QList<int>{} << Action([](Memo *memo) {
+        Drag(memo, memo->cursorRect(QTextCursor(memo->document())).center());
+    });
+    // The context menu's Select All, as a read-only text box offers it.
+    QTest::newRow("Select All") << QList<int>{4} << Action([](Memo *memo) { memo->selectAll(); });
+}
+
+// Selecting the whole panel and pressing Ctrl+C copies the messages shown,
+// with no empty lines after them.
+void tst_Panel::copyTakesTheLinesWithText()
+{
+    QFETCH(QList<int>, empty);
+    QFETCH(Action, select);
+
+    // The clipboard of the private X server with-xvfb.sh starts, or of the
+    // offscreen platform, never the desktop of whoever runs the suite.
+    if (QGuiApplication::platformName() != u"offscreen"_s
+        && (qEnvironmentVariableIsEmpty("NASOBENIE_PRIVATE_DISPLAY")
+            || qgetenv("NASOBENIE_PRIVATE_DISPLAY") != qgetenv("DISPLAY")))
+        QSKIP("copies to the clipboard: run under tests/with-xvfb.sh or the offscreen platform");
 
     for (int line : empty)
         m_board->form->View().SetPanelLine(line, QString());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(u"nothing copied"_s);
     m_memo->setFocus(Qt::TabFocusReason);
-    QTextCursor start(m_memo->document());
-    m_memo->setTextCursor(start);
-    QList<int> visited;
-    for (int press = 0; press < lines.size(); ++press) {
-        QTest::keyClick(m_memo, key, modifiers);
-        visited << m_memo->textCursor().blockNumber();
-    }
-    QCOMPARE(visited, lines);
-    QCOMPARE(FirstLineShown(m_memo), 0);
+    m_memo->setTextCursor(QTextCursor(m_memo->document()));
+    select(m_memo);
+    QVERIFY(!m_memo->Line(AnchorLine(m_memo)).isEmpty());
     QVERIFY(!m_memo->textCursor().block().text().isEmpty());
+    QTest::keyClick(m_memo, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboard->text(), MessagesShown(empty));
 }
 
 // Line 0 is empty while a carry is copied; the panel, when it gets the

@@ -32,6 +32,9 @@ if [[ ! -s "$number_file" ]]; then
 fi
 
 export DISPLAY=":$(head -n1 "$number_file")"
+# Marks the display as this run's own: a suite that writes the clipboard
+# checks it before it does.
+export NASOBENIE_PRIVATE_DISPLAY="$DISPLAY"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 "$@"

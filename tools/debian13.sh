@@ -7,13 +7,27 @@
 # test tools, the real-window suites drive that Debian 13 build from here.
 #
 #   tools/debian13.sh PACKAGE...
+#   tools/debian13.sh --clean
 #
 # PACKAGE... are the Debian packages the chroot needs (build.sh passes them).
 # The chroot is made once with debootstrap from the archive that apt on this
 # machine already uses, read from its apt configuration now, and reused on
-# later runs; it lives outside the clone, in $NASOBENIE_DEBIAN13_ROOT
-# (/var/cache/nasobenie/debian13 by default). Delete that folder to start
-# from nothing. Needs root (through sudo when not run as root).
+# later runs, each of which first upgrades its packages, so that the suites
+# always meet Debian 13's current Qt. It lives outside the clone, in
+# $NASOBENIE_DEBIAN13_ROOT (/var/cache/nasobenie/debian13 by default).
+# --clean deletes it, for a start from nothing: it first undoes whatever a
+# killed run left mounted there, and the deletion never leaves the chroot's
+# own file system. Needs root (through sudo when not run as root).
+#
+# Nothing of this machine is mounted into the chroot: it gets its own /proc,
+# /dev/shm and /tmp. The one folder the run shares with the desktop here is
+# made inside the chroot's /tmp and reached from here through a link of the
+# same name in this machine's /tmp, so the same path names it on both sides;
+# X clients inside reach the private desktop's X server through its abstract
+# socket, which a chroot does not hide. A run killed outright (SIGKILL, where
+# no trap runs) leaves nothing that deleting the chroot could follow outside
+# it, and the next run, or --clean, ends what it left running in the chroot
+# and undoes its mounts before anything else.
 set -euo pipefail
 
 if [[ $(id -u) -ne 0 ]]; then
@@ -22,7 +36,17 @@ fi
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 root="${NASOBENIE_DEBIAN13_ROOT:-/var/cache/nasobenie/debian13}"
+root="${root%/}"
+if [[ "$root" != /?* || "$root" == *"/.."* || "$root" == *"/./"* ]]; then
+    echo "debian13: the chroot's folder must be an absolute path below /, not '$root'" >&2
+    exit 2
+fi
 suite=trixie
+clean=false
+if [[ "${1:-}" == --clean ]]; then
+    clean=true
+    shift
+fi
 packages=("$@")
 started=$SECONDS
 
@@ -58,37 +82,108 @@ debian_mirror() {
 }
 
 mirror="$(debian_mirror | head -n1)"
-if [[ -z "$mirror" ]]; then
+if [[ -z "$mirror" ]] && ! $clean; then
     echo "debian13: no Debian archive found in /etc/apt/sources.list{,.d}" >&2
     exit 1
 fi
 
+# Commands run with the lock's descriptor closed: one left running by a
+# killed run must not hold the lock from the next.
 in_chroot() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "$@"
+        DEBIAN_FRONTEND=noninteractive "$@" 9>&-
+}
+
+# The mount points at or below the given folders, deepest first.
+mounts_under() {
+    local point dir
+    while read -r point; do
+        point="$(printf '%b' "$point")" # mountinfo writes blanks and the like as \ooo
+        for dir in "$@"; do
+            if [[ "$point" == "$dir" || "$point" == "$dir"/* ]]; then
+                echo "$point"
+            fi
+        done
+    done < <(awk '{ print $5 }' /proc/self/mountinfo) | sort -ru
+}
+
+# What a killed run (of this script, or of debootstrap, which mounts /proc,
+# /sys and sometimes /dev into the chroot it makes) left behind: its
+# processes still running in the chroot, its mounts and its link in /tmp.
+# Nothing else uses the chroot while the lock is held.
+undo_killed_run() {
+    local proc pids=() pid alive point link pass
+    while read -r proc; do
+        proc="${proc#/proc/}"
+        pids+=("${proc%/root}")
+    done < <(find /proc -mindepth 2 -maxdepth 2 -name root \( -lname "$root" -o -lname "$root.new" \) 2>/dev/null)
+    if ((${#pids[@]})); then
+        phase "ending ${#pids[@]} processes left running in the chroot"
+        kill -KILL "${pids[@]}" 2>/dev/null || true
+        for pass in $(seq 1 100); do
+            alive=false
+            for pid in "${pids[@]}"; do
+                ! kill -0 "$pid" 2>/dev/null || alive=true
+            done
+            $alive || break
+            sleep 0.1
+        done
+    fi
+    # Mounts stacked on one point come off one at a time.
+    for pass in 1 2 3 4 5; do
+        point="$(mounts_under "$root" "$root.new" | head -n1)"
+        [[ -n "$point" ]] || break
+        while read -r point; do
+            phase "unmounting $point, left by a killed run"
+            umount "$point" 2>/dev/null || umount -l "$point" || true
+        done < <(mounts_under "$root" "$root.new")
+    done
+    for link in /tmp/nasobenie-debian13.*; do
+        if [[ -L "$link" && "$(readlink "$link")" == "$root/tmp/"* ]]; then
+            rm -f "$link"
+        fi
+    done
+    if [[ -n "$(mounts_under "$root" "$root.new")" ]]; then
+        echo "debian13: still mounted in the chroot:" >&2
+        mounts_under "$root" "$root.new" >&2
+        exit 1
+    fi
 }
 
 # One run at a time per chroot: a second waits for the first.
 mkdir -p "$(dirname "$root")"
 exec 9>"$root.lock"
 flock 9
+undo_killed_run
 
+if $clean; then
+    # No mount is left (undo_killed_run stops otherwise), and rm stays on
+    # the chroot's file system whatever it meets.
+    phase "deleting $root"
+    rm -rf --one-file-system -- "$root" "$root.new" "$root.log" "$root.build.log"
+    phase "done"
+    exit 0
+fi
+
+fresh=false
 if [[ ! -x "$root/usr/bin/apt-get" ]]; then
     phase "making a minimal $suite from $mirror"
-    rm -rf "$root.new"
-    debootstrap --variant=minbase "$suite" "$root.new" "$mirror" >"$root.log" 2>&1 || {
+    rm -rf --one-file-system -- "$root.new"
+    debootstrap --variant=minbase "$suite" "$root.new" "$mirror" >"$root.log" 2>&1 9>&- || {
         tail -n 30 "$root.log" >&2
         exit 1
     }
     mv "$root.new" "$root"
+    fresh=true
 fi
 
-# The mounts the build and Xvfb need, undone whatever happens.
+# The mounts the build and Xvfb need, undone whatever happens. The link in
+# /tmp goes first: it points into the chroot's /tmp.
 mounts=()
-shared=""
+link=""
 cleanup() {
     local i
-    [[ -z "$shared" ]] || rm -rf "$shared"
+    [[ -z "$link" ]] || rm -f "$link"
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
         umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
     done
@@ -103,12 +198,26 @@ mount_in() {
     mounts+=("$root/$2")
 }
 mount_in proc proc -t proc
-mount_in tmpfs dev/shm -t tmpfs
-# This machine's /tmp: the X servers inside and outside see each other's
-# display numbers, and a program inside reaches the private desktop's buses.
-mount_in /tmp tmp --bind
-mount --make-private "$root/tmp"
+mount_in tmpfs dev/shm -t tmpfs -o mode=1777,nosuid,nodev
+mount_in tmpfs tmp -t tmpfs -o mode=1777,nosuid,nodev
 
+# On reuse, the packages are brought up to date first: Debian 13's point
+# releases and security updates bring new Qt builds. A run killed while dpkg
+# worked has its configuration finished first.
+log_tail() {
+    tail -n 30 "$1" >&2
+    exit 1
+}
+if ! $fresh; then
+    phase "upgrading the chroot's packages"
+fi
+in_chroot dpkg --configure -a >>"$root.log" 2>&1 || log_tail "$root.log"
+in_chroot apt-get update -q >>"$root.log" 2>&1 || log_tail "$root.log"
+if ! $fresh; then
+    in_chroot apt-get upgrade -y -q -o Dpkg::Options::=--force-confold </dev/null >>"$root.log" 2>&1 ||
+        log_tail "$root.log"
+    grep -E "^[0-9]+ upgraded" "$root.log" | tail -n1 | sed 's/^/debian13: /'
+fi
 missing=()
 for p in "${packages[@]}"; do
     if ! in_chroot dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -117,13 +226,10 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
     phase "installing ${missing[*]}"
-    in_chroot apt-get update -q >>"$root.log"
-    in_chroot apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null >>"$root.log" 2>&1 || {
-        tail -n 30 "$root.log" >&2
-        exit 1
-    }
-    in_chroot apt-get clean
+    in_chroot apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null >>"$root.log" 2>&1 ||
+        log_tail "$root.log"
 fi
+in_chroot apt-get clean
 phase "Qt $(in_chroot dpkg-query -W -f='${Version}' qt6-base-dev)"
 
 # The sources as they are in the work tree, committed or not. A file whose
@@ -149,6 +255,15 @@ rm -rf "$root/work/new"
 # A bare configure, as a packager's: the chroot has Qt, the compiler and Xvfb
 # and nothing else, so the benchmarks and the desktop tests are left out by
 # themselves.
+#
+# A build that was killed may have left files half written, with time stamps
+# that make them look up to date: whatever it wrote is made again.
+building="$root/work/build.unfinished"
+if [[ -e "$building" ]]; then
+    phase "making again what a killed build wrote"
+    find "$root/work/build" -newer "$building" -type f -delete
+fi
+touch "$building"
 phase "building"
 rm -f "$root/work/build/CMakeCache.txt"
 in_chroot cmake -S /work/src -B /work/build >"$root.build.log"
@@ -156,6 +271,7 @@ in_chroot cmake --build /work/build --parallel "$(nproc)" >>"$root.build.log" 2>
     tail -n 40 "$root.build.log" >&2
     exit 1
 }
+rm -f "$building"
 grep -E "warning|left out|not found" "$root.build.log" || true
 phase "testing"
 in_chroot ctest --test-dir /work/build --output-on-failure --timeout 900 --parallel "$(nproc)"
@@ -164,7 +280,8 @@ in_chroot ctest --test-dir /work/build --output-on-failure --timeout 900 --paral
 # openbox, the accessibility bus), and drive the program built for Debian 13,
 # started inside the chroot through a wrapper that keeps its process id and
 # passes the environment the suite gives it (display, buses, scale). The
-# buses' sockets go to a runtime folder in the shared /tmp.
+# suites' temporary files, the buses' sockets among them, go to the folder
+# shared with the chroot (TMPDIR and XDG_RUNTIME_DIR point there).
 real_window_suites=(tests/desktop/test_accessibility.py tests/desktop/test_atspi_writes.py tests/desktop/test_highdpi.py
                     tests/desktop/test_contrast.py tests/e2e/test_e2e.py)
 desktop_missing=()
@@ -176,7 +293,11 @@ if ((${#desktop_missing[@]})); then
     phase "real-window suites left out; not found here: ${desktop_missing[*]}"
 else
     phase "real-window suites, driven from this machine's desktop"
-    shared="$(mktemp -d /tmp/nasobenie-debian13.XXXXXX)"
+    inside="$(mktemp -d "$root/tmp/nasobenie-debian13.XXXXXX")"
+    shared="/tmp/${inside##*/}"
+    ln -sT "$inside" "$shared"
+    link="$shared"
+    chmod 755 "$inside"
     mkdir -m 700 "$shared/runtime"
     cat >"$shared/nasobenie" <<WRAPPER
 #!/bin/sh
@@ -186,8 +307,8 @@ WRAPPER
     failed=()
     for suite in "${real_window_suites[@]}"; do
         echo "== $suite"
-        XDG_RUNTIME_DIR="$shared/runtime" /usr/bin/python3 "$here/$suite" "$shared/nasobenie" </dev/null ||
-            failed+=("$suite")
+        TMPDIR="$shared" XDG_RUNTIME_DIR="$shared/runtime" /usr/bin/python3 "$here/$suite" "$shared/nasobenie" \
+            </dev/null 9>&- || failed+=("$suite")
     done
     if ((${#failed[@]})); then
         echo "debian13: failed: ${failed[*]}" >&2

@@ -110,7 +110,11 @@ class DesktopSession:
         self.env.pop("WAYLAND_DISPLAY", None)
 
     def _start_buses(self):
-        daemon = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+        # The bus's socket goes to the session's own folder (under TMPDIR),
+        # not to /tmp as the session configuration has it: a program run in a
+        # chroot that shares only that folder reaches it there.
+        daemon = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+                              "--address=unix:dir=" + self._temp.name],
                              stdout=subprocess.PIPE, text=True)
         address = daemon.stdout.readline().strip()
         if not address:

@@ -2,6 +2,7 @@
 #include "memo.h"
 
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,7 +12,19 @@
 namespace {
 
 // Where a key sends the caret among the lines that hold text.
-enum class Move { PreviousChar, NextChar, PreviousLine, NextLine, FirstLine, LastLine, Start, End };
+enum class Move {
+    PreviousChar,
+    NextChar,
+    PreviousWord,
+    NextWord,
+    PreviousLine,
+    NextLine,
+    FirstLine,
+    LastLine,
+    Start,
+    End,
+    All,
+};
 
 struct KeyMove {
     QKeySequence::StandardKey Key;
@@ -19,12 +32,17 @@ struct KeyMove {
     bool Select;
 };
 
-// Every key that would take the caret to another line, or page the panel.
+// Every key that would take the caret to another line, page the panel or
+// select all of it.
 constexpr KeyMove kKeyMoves[] = {
     {QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
     {QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
     {QKeySequence::MoveToNextChar, Move::NextChar, false},
     {QKeySequence::SelectNextChar, Move::NextChar, true},
+    {QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
+    {QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
+    {QKeySequence::MoveToNextWord, Move::NextWord, false},
+    {QKeySequence::SelectNextWord, Move::NextWord, true},
     {QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
     {QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
     {QKeySequence::MoveToNextLine, Move::NextLine, false},
@@ -37,6 +55,7 @@ constexpr KeyMove kKeyMoves[] = {
     {QKeySequence::SelectStartOfDocument, Move::Start, true},
     {QKeySequence::MoveToEndOfDocument, Move::End, false},
     {QKeySequence::SelectEndOfDocument, Move::End, true},
+    {QKeySequence::SelectAll, Move::All, true},
 };
 
 // The same column on another line, or that line's end if it is shorter.
@@ -48,6 +67,27 @@ int SameColumn(const QTextBlock &line, int column)
 int LineEnd(const QTextBlock &line)
 {
     return line.position() + line.length() - 1;
+}
+
+enum class Toward { Above, Below };
+
+// The position itself when its line holds text; otherwise the end of the
+// nearest line with text above or the start of the nearest one below, the
+// given side first. lines holds at least one line.
+int OnText(const QList<QTextBlock> &lines, const QTextDocument *document, int position, Toward first)
+{
+    const QTextBlock here = document->findBlock(position);
+    if (lines.contains(here))
+        return position;
+    const auto above = std::find_if(lines.rbegin(), lines.rend(), [&](const QTextBlock &line) {
+        return line.blockNumber() < here.blockNumber();
+    });
+    const auto below = std::find_if(lines.begin(), lines.end(), [&](const QTextBlock &line) {
+        return line.blockNumber() > here.blockNumber();
+    });
+    if (first == Toward::Above)
+        return above != lines.rend() ? LineEnd(*above) : below->position();
+    return below != lines.end() ? below->position() : LineEnd(*above);
 }
 
 } // namespace
@@ -77,6 +117,15 @@ Memo::Memo(int lineCount, QWidget *parent)
             bar->setRange(0, 0);
     });
     bar->setRange(0, 0);
+    // Whatever moved the caret or the selection (a key Qt handles itself, the
+    // mouse, the context menu's Select All, a screen reader setting them
+    // through the accessibility interface), its ends go back onto text.
+    const auto keepOnText = [this] {
+        if (!m_replacing)
+            KeepCaretOnText();
+    };
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, keepOnText);
+    connect(this, &QPlainTextEdit::selectionChanged, this, keepOnText);
 }
 
 void Memo::ReplaceLine(int line, const QString &text)
@@ -84,6 +133,7 @@ void Memo::ReplaceLine(int line, const QString &text)
     const QTextBlock block = document()->findBlockByNumber(line);
     if (!block.isValid() || block.text() == text)
         return;
+    const QScopedValueRollback replacing(m_replacing, true);
     QTextCursor cursor(block);
     // As one edit block, the line is laid out once, for the panel; a bare
     // insertText would lay it out a second time, for the cursor's own
@@ -169,6 +219,7 @@ bool Memo::MoveCaret(QKeyEvent *event)
     });
 
     int target = cursor.position();
+    int anchor = -1; // the selection's other end, where the key sets it
     switch (found->Where) {
     case Move::PreviousChar:
         if (onText && column > 0)
@@ -182,6 +233,15 @@ bool Memo::MoveCaret(QKeyEvent *event)
         else if (below != lines.end())
             target = below->position();
         break;
+    case Move::PreviousWord:
+    case Move::NextWord: {
+        // Qt's own word steps within the text, never onto a line without it.
+        QTextCursor moved = cursor;
+        const bool next = found->Where == Move::NextWord;
+        moved.movePosition(next ? QTextCursor::NextWord : QTextCursor::PreviousWord);
+        target = OnText(lines, document(), moved.position(), next ? Toward::Below : Toward::Above);
+        break;
+    }
     case Move::PreviousLine:
         if (above != lines.rend())
             target = SameColumn(*above, column);
@@ -202,10 +262,17 @@ bool Memo::MoveCaret(QKeyEvent *event)
     case Move::End:
         target = LineEnd(lines.last());
         break;
+    case Move::All:
+        anchor = lines.first().position();
+        target = LineEnd(lines.last());
+        break;
     }
-    if (target == cursor.position())
+    if (anchor < 0)
+        anchor = found->Select ? cursor.anchor() : target;
+    if (anchor == cursor.anchor() && target == cursor.position())
         return true;
-    cursor.setPosition(target, found->Select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    cursor.setPosition(anchor);
+    cursor.setPosition(target, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     return true;
 }
@@ -213,32 +280,25 @@ bool Memo::MoveCaret(QKeyEvent *event)
 void Memo::KeepCaretOnText()
 {
     const QList<QTextBlock> lines = ReadableLines();
-    QTextCursor cursor = textCursor();
-    const QTextBlock here = cursor.block();
-    if (lines.isEmpty() || lines.contains(here))
+    if (lines.isEmpty())
         return;
-    const auto above = std::find_if(lines.rbegin(), lines.rend(), [&](const QTextBlock &line) {
-        return line.blockNumber() < here.blockNumber();
-    });
-    const int target = above != lines.rend() ? LineEnd(*above) : lines.first().position();
-    cursor.setPosition(target, cursor.hasSelection() ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    QTextCursor cursor = textCursor();
+    const int caret = OnText(lines, document(), cursor.position(), Toward::Above);
+    int anchor = caret;
+    int position = caret;
+    if (cursor.hasSelection()) {
+        const int start = OnText(lines, document(), cursor.selectionStart(), Toward::Below);
+        const int end = OnText(lines, document(), cursor.selectionEnd(), Toward::Above);
+        // A selection of nothing but lines without text leaves only a caret.
+        if (start < end) {
+            const bool forward = cursor.anchor() < cursor.position();
+            anchor = forward ? start : end;
+            position = forward ? end : start;
+        }
+    }
+    if (anchor == cursor.anchor() && position == cursor.position())
+        return;
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
-}
-
-void Memo::mousePressEvent(QMouseEvent *event)
-{
-    QPlainTextEdit::mousePressEvent(event);
-    KeepCaretOnText();
-}
-
-void Memo::mouseReleaseEvent(QMouseEvent *event)
-{
-    QPlainTextEdit::mouseReleaseEvent(event);
-    KeepCaretOnText();
-}
-
-void Memo::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    QPlainTextEdit::mouseDoubleClickEvent(event);
-    KeepCaretOnText();
 }

@@ -5,13 +5,17 @@ makes them, against the built program on a private desktop.
 A tool can do no more than the learner's keyboard: a done or waiting answer
 cell (disabled), a factor cell and the message panel (read-only) refuse every
 write and the whole board stays as it was; the open cell takes a write as if
-it were typed and checks it. Each row of the table is one control and one
-write operation on a freshly started program; the board (every cell's text,
-which cells are enabled, the panel's lines) is read back through AT-SPI and
-compared with what the learner would see after the same entry, worked out by
-tests/e2e/answerkey.py. A refused write is judged only once a later write,
-which the open cell takes, shows on the board: the program handles the calls
-in their order, so by then it has handled the refused one too.
+it were typed and checks it. A selection (AT-SPI's Text.setSelection and
+addSelection) is refused where the learner cannot type, so no digit there
+turns white on blue, and over the panel it covers its lines with text and
+nothing after them, as a mouse's would. Each row of the table is one control
+and one operation on a freshly started program; the board (every cell's text,
+which cells are enabled, the panel's lines, what is selected) is read back
+through AT-SPI and compared with what the learner would see after the same
+entry, worked out by tests/e2e/answerkey.py. A refused write is judged only
+once a later write, which the open cell takes, shows on the board: the
+program handles the calls in their order, so by then it has handled the
+refused one too.
 
 Usage: test_atspi_writes.py <program>
 """
@@ -43,6 +47,7 @@ REFUSED = "refused"  # the board stays exactly as it was
 RIGHT = "right digit"  # checked as a right digit typed into the open cell
 WRONG = "wrong digit"  # checked as a wrong digit: erased, with the hint
 NOT_A_DIGIT = "not a digit"  # erased, with the range message
+SELECTED = "selected"  # the panel's lines with text selected, the board as it was
 
 # control, operation and what it writes, outcome
 CASES = [
@@ -72,6 +77,12 @@ CASES = [
     (FACTOR, "cutText", None, REFUSED),
     (PANEL, "pasteText", "Hotovo.", REFUSED),
     (PANEL, "cutText", None, REFUSED),
+    (DONE, "setSelection", None, REFUSED),
+    (DONE, "addSelection", None, REFUSED),
+    (FACTOR, "setSelection", None, REFUSED),
+    (FACTOR, "addSelection", None, REFUSED),
+    (PANEL, "setSelection", None, SELECTED),
+    (PANEL, "addSelection", None, SELECTED),
 ]
 
 
@@ -102,12 +113,21 @@ class Board:
     def enabled(self, cell):
         return self.cells[cell].getState().contains(self.pyatspi.STATE_SENSITIVE)
 
+    @staticmethod
+    def selected(node):
+        """The text of each of the control's selections."""
+        text = node.queryText()
+        return [text.getText(*text.getSelection(index)) for index in range(text.getNSelections())]
+
     def snapshot(self):
-        """Every cell's text and enabled state, and the panel's lines."""
+        """Every cell's text and enabled state, the panel's lines, and what
+        is selected where."""
+        controls = {**{f"Edit{cell}": node for cell, node in self.cells.items()}, "panel": self.panel}
         return {
             "texts": {cell: self.content(node) for cell, node in self.cells.items()},
             "enabled": sorted(cell for cell in self.cells if cell >= 7 and self.enabled(cell)),
             "lines": self.content(self.panel).split("\n"),
+            "selected": {name: found for name, node in controls.items() if (found := self.selected(node))},
         }
 
     def answer_key(self):
@@ -144,6 +164,10 @@ class AssistiveWrites(unittest.TestCase):
             editable.pasteText(0)
         elif operation == "cutText":
             editable.cutText(0, len(Board.content(node)))
+        elif operation == "setSelection":
+            node.queryText().setSelection(0, 0, len(Board.content(node)))
+        elif operation == "addSelection":
+            node.queryText().addSelection(0, len(Board.content(node)))
         else:
             editable.deleteText(0, len(Board.content(node)))
 
@@ -202,7 +226,7 @@ class AssistiveWrites(unittest.TestCase):
     @staticmethod
     def expected(before, step, key, outcome):
         after = {"texts": dict(before["texts"]), "enabled": list(before["enabled"]),
-                 "lines": list(before["lines"])}
+                 "lines": list(before["lines"]), "selected": dict(before["selected"])}
         if outcome == RIGHT:
             after["texts"][10] = str(step.digit)
             after["enabled"] = [9]
@@ -212,6 +236,9 @@ class AssistiveWrites(unittest.TestCase):
             after["lines"][4] = step.hint
         elif outcome == NOT_A_DIGIT:
             after["lines"][4] = key.range_message
+        elif outcome == SELECTED:
+            shown = [number for number, line in enumerate(before["lines"]) if line]
+            after["selected"]["panel"] = ["\n".join(before["lines"][shown[0]:shown[-1] + 1])]
         return after
 
 
