@@ -149,8 +149,11 @@ class WinePrefix:
         end = text.find("\n[", start)
         values = {}
         for name, value in re.findall(r'^"([^"]*)"="((?:[^"\\]|\\.)*)"$', text[start:end], re.M):
-            values[name] = re.sub(r"\\x([0-9a-fA-F]{4})", lambda m: chr(int(m.group(1), 16)),
-                                  value).replace("\\\\", "\\").replace('\\"', '"')
+            # Wine writes a character outside ASCII as \x and up to four hex
+            # digits, and escapes backslashes and quotes.
+            values[name] = re.sub(r"\\(x[0-9a-fA-F]{1,4}|.)",
+                                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" and
+                                  len(m.group(1)) > 1 else m.group(1), value)
         return values
 
 
@@ -189,7 +192,7 @@ def shortcut_target(lnk):
             count = struct.unpack_from("<H", data, at)[0]
             width = 2 if unicode else 1
             raw = data[at + 2:at + 2 + count * width]
-            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1")
+            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
             at += 2 + count * width
     return target, strings.get("workdir", ""), strings.get("arguments", "")
 
