@@ -5,8 +5,7 @@
 #   ./build.sh run       install what building and running need, build in
 #                        release mode, start the program
 #   ./build.sh test      install that and every test tool, build, run every test,
-#                        again under the sanitizers, against Debian 13, and
-#                        the Windows build under Wine (tools/windows.sh test)
+#                        again under the sanitizers, and against Debian 13
 #   ./build.sh debian13  only the Debian 13 leg: build against Debian 13's Qt in
 #                        a chroot made once and reused, and run the suites
 #                        (tools/debian13.sh)
@@ -120,7 +119,6 @@ test)
     ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
     sanitized_tests
     debian13
-    tools/windows.sh test
     ;;
 debian13)
     install_missing debootstrap

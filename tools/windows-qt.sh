@@ -80,6 +80,12 @@ configure_options=(
     -no-icu -no-dbus -opengl no
     -no-feature-sql -no-feature-network -no-feature-xml -no-feature-concurrent
     -no-feature-printsupport -no-feature-vulkan -no-feature-jpeg -no-feature-gif
+    # Qt's own text and drawing extras nothing here uses: the Direct2D
+    # platform plugin and DirectWrite (text goes through GDI's font engine,
+    # Qt's default on Windows, as in MinGW builds of old), the graphics view,
+    # PDF, ODF and Markdown writers and readers.
+    -no-feature-direct2d -no-feature-directwrite -no-feature-graphicsview -no-feature-pdf
+    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
 )
 
 patches=()
@@ -98,6 +104,11 @@ key="$qt_version-$key_hash"
 prefix="$cache/$key"
 toolchain="$cache/toolchain-$(printf '%s\n' "$toolchain_text" | sha256sum | cut -c1-16).cmake"
 
+if [[ "${1:-}" == --prefix ]]; then
+    echo "$prefix"
+    exit 0
+fi
+
 mkdir -p "$cache"
 exec 9>"$cache/$key.lock"
 flock 9
@@ -109,10 +120,17 @@ fi
 
 work="$cache/$key.partial"
 log="$cache/$key.log"
-rm -rf "$work"
-mkdir -p "$work/lists/partial" "$work/apt-cache/archives/partial" "$work/source"
-: >"$log"
-say "building Qt $qt_version for $triplet into $prefix (log: $log)"
+# A build of the same key that was stopped goes on where it stopped.
+if [[ -f "$work/configured" ]]; then
+    say "going on with the build in $work (log: $log)"
+    resume=1
+else
+    rm -rf "$work"
+    mkdir -p "$work/lists/partial" "$work/apt-cache/archives/partial" "$work/source"
+    : >"$log"
+    say "building Qt $qt_version for $triplet into $prefix (log: $log)"
+    resume=0
+fi
 
 if [[ ! -f "$toolchain" ]]; then
     printf '%s\n' "$toolchain_text" >"$toolchain.new"
@@ -147,33 +165,36 @@ sources_list() {
         awk '$1 == "deb" { $1 = "deb-src"; print }' "$file"
     done
 }
-sources_list >"$work/sources.list"
-apt_private=(
-    -o Dir::Etc::SourceList="$work/sources.list"
-    -o Dir::Etc::SourceParts=/nonexistent
-    -o Dir::State::Lists="$work/lists"
-    -o Dir::Cache="$work/apt-cache"
-    -o APT::Sandbox::User=root
-    -o Debug::NoLocking=true
-    -q
-)
-say "fetching qt6-base $qt_version source from $(awk '{print $2 == "[signed-by" ? $4 : $2; exit}' "$work/sources.list")"
-logged apt-get "${apt_private[@]}" update </dev/null
-(cd "$work/source" && logged apt-get "${apt_private[@]}" source --download-only "qt6-base=$qt_version" </dev/null)
-logged dpkg-source -x "$(ls "$work"/source/qt6-base_*.dsc)" "$work/src"
-for patch in "${patches[@]}"; do
-    say "applying $(basename "$patch")"
-    logged patch -d "$work/src" -p1 -i "$patch"
-done
-
 configure_line=(
     "$work/src/configure" -prefix "$prefix" "${configure_options[@]}"
     -qt-host-path /usr
     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH_CMAKE_DIR="$host_cmake_dir"
 )
-mkdir -p "$work/build"
-say "configure: ${configure_line[*]}"
-(cd "$work/build" && logged "${configure_line[@]}")
+if ((resume == 0)); then
+    sources_list >"$work/sources.list"
+    apt_private=(
+        -o Dir::Etc::SourceList="$work/sources.list"
+        -o Dir::Etc::SourceParts=/nonexistent
+        -o Dir::State::Lists="$work/lists"
+        -o Dir::Cache="$work/apt-cache"
+        -o APT::Sandbox::User=root
+        -o Debug::NoLocking=true
+        -q
+    )
+    say "fetching qt6-base $qt_version source from $(grep -o '[a-z]*://[^ ]*' "$work/sources.list" | head -n1)"
+    logged apt-get "${apt_private[@]}" update </dev/null
+    (cd "$work/source" && logged apt-get "${apt_private[@]}" source --download-only "qt6-base=$qt_version" </dev/null)
+    logged dpkg-source -x "$(ls "$work"/source/qt6-base_*.dsc)" "$work/src"
+    for patch in "${patches[@]}"; do
+        say "applying $(basename "$patch")"
+        logged patch -d "$work/src" -p1 -i "$patch"
+    done
+
+    mkdir -p "$work/build"
+    say "configure: ${configure_line[*]}"
+    (cd "$work/build" && logged "${configure_line[@]}")
+    touch "$work/configured"
+fi
 say "building ($(ninja -C "$work/build" -t commands | wc -l) steps)"
 logged cmake --build "$work/build" --parallel 2
 say "installing"
