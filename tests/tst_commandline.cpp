@@ -5,6 +5,7 @@
 // success, a wrong command line ends it with an error and the usage on
 // standard error. None of them may need a window or a platform plugin.
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -44,7 +45,8 @@ Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environm
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(kProgram, arguments);
+    // Read as text: Windows ends its lines with CR LF.
+    process.start(kProgram, arguments, QIODevice::ReadWrite | QIODevice::Text);
     if (!process.waitForFinished(60000)) {
         // A program that waits here has opened its window after all.
         process.kill();
@@ -114,7 +116,8 @@ void TestCommandLine::answers()
 
     const Run run = RunProgram(arguments, HeadlessEnvironment(kHeadless[headless]));
     QCOMPARE(run.status, QProcess::NormalExit);
-    const QString usageLine = QStringLiteral("Usage: %1 [options]").arg(kProgram);
+    // The program as it was called, in the system's own path separators.
+    const QString usageLine = QStringLiteral("Usage: %1 [options]").arg(QDir::toNativeSeparators(kProgram));
     switch (answer) {
     case Answer::Help:
         QCOMPARE(run.exitCode, 0);
@@ -153,7 +156,11 @@ void TestCommandLine::qtOptionsReachQt_data()
     QTest::addColumn<QString>("platform");
     QTest::newRow("-platform name") << QStringList{QStringLiteral("-platform"), QStringLiteral("no-such-plugin")}
                                     << QStringLiteral("no-such-plugin");
+#ifndef Q_OS_WIN
+    // Windows has no display to miss: its platform plugin always finds the
+    // desktop, and the window would open.
     QTest::newRow("no arguments, no display") << QStringList{} << QStringLiteral("xcb");
+#endif
 }
 
 void TestCommandLine::qtOptionsReachQt()

@@ -7,9 +7,9 @@
 namespace WindowsStart {
 
 #ifdef _WIN32
-// When started with arguments from a console, sends standard output and error
-// there (a program for the Windows subsystem starts without one); a stream
-// that the parent redirected to a file or a pipe stays where it goes.
+// Standard output and error, and Qt's messages, go where the parent sent
+// them (a file or a pipe), or when started with arguments from a console, to
+// that console: a program of the Windows subsystem starts without one.
 void AttachParentConsole(int argc);
 // Loads the faces shipped in the fonts folder beside the program; needs the
 // QApplication.
