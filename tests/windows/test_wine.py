@@ -70,6 +70,7 @@ BANNER = os.path.join(root, "resources", "banner.png")
 BANNER_PLACE = (120, 8)
 LABEL3 = (200, 380, 782, 400)  # around the version line
 FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+SHIPPED_FACES = [FACE, FACE.replace("Regular", "Bold")]
 CELL_FONT_PIXELS = 16
 PAPER, SHADE = (255, 255, 255), (224, 224, 224)
 
@@ -442,8 +443,15 @@ class UnitSuites(WineTest):
 
     def test_suites(self):
         runtime = os.path.join(self.build_dir, "windows-runtime")
+        # The offscreen platform on Windows reads its faces from one folder:
+        # the face the program ships, as the program has it beside itself.
+        fonts = os.path.join(self.folder, "offscreen-fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for face in SHIPPED_FACES:
+            shutil.copy(face, fonts)
         env = {
             "QT_QPA_PLATFORM": "offscreen",
+            "QT_QPA_FONTDIR": windows_path(fonts),
             "QT_PLUGIN_PATH": windows_path(os.path.join(self.qt_dir, "plugins")),
             # Qt Test on Windows writes to the debugger's log unless told.
             "QT_FORCE_STDERR_LOGGING": "1",
