@@ -68,7 +68,7 @@ START_BASE = 5
 LINUX_SCREENSHOT = os.path.join(root, "docs", "screenshot.png")
 BANNER = os.path.join(root, "resources", "banner.png")
 BANNER_PLACE = (120, 8)
-LABEL3 = (200, 380, 782, 400)  # around the version line
+LABEL3 = (200, 378, 700, 400)  # around the version line, inside a client area less its frame
 FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 SHIPPED_FACES = [FACE, FACE.replace("Regular", "Bold")]
 CELL_FONT_PIXELS = 16
@@ -337,7 +337,8 @@ class Window:
         return None
 
     def client(self, image):
-        """The client area of a grab, as large as the layout's."""
+        """The client area of a grab in the layout's coordinates, 782 x 440;
+        what the window manager's frame takes of it is black."""
         dx, dy = self.origin
         return image.crop((dx, dy, dx + 782, dy + 440))
 
@@ -582,7 +583,7 @@ class Installed(WineTest):
                         self.assertGreater(abs(luma(image.getpixel(inside)) - luma(image.getpixel(outside))), 40,
                                            f"Edit{number}'s edge at {inside} under {where}")
                     self.assertLessEqual(abs(luma(wine.getpixel(outside)) - luma(linux.getpixel(outside))), 12)
-                interior = (left + width // 2, top + 2)
+                interior = (left + width - 5, top + height // 2)
                 self.assertIn(wine.getpixel(interior), (PAPER, SHADE), f"Edit{number}'s paper")
         # The fonts: the same text in the same face at the same size inks the
         # same box. The version line and the panel's instruction are the
