@@ -43,7 +43,8 @@ sys.path.insert(0, os.path.join(root, "tests", "e2e"))
 sys.path.insert(0, os.path.join(root, "tests"))
 from desktopsession import DesktopSession, wait_for  # noqa: E402
 from answerkey import AnswerKey, FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, ORDER  # noqa: E402
-from harness import CELL_PLACES, CELL_SIZE, MEMO, OPENBOX_CONFIG  # noqa: E402
+from harness import CELL_PLACES, CELL_SIZE, MEMO, _X11  # noqa: E402
+from test_placement import openbox_config  # noqa: E402
 from texts import BASE_NAMES  # noqa: E402
 
 VERSION = "1.0.0"
@@ -64,6 +65,13 @@ INSTALLED_FILES = sorted([
 # The suites of tests/ that need no X server (QT_QPA_PLATFORM=offscreen).
 UNIT_SUITES = ["exercise", "placement", "commandline", "accessibility", "assistivewrites", "windowicon"]
 ANSWER_CELLS = list(range(7, 26))
+# A small screen with a task bar of 100 pixels at the bottom: the window,
+# 782 x 440 with its frame, fits only above the task bar and moved left.
+SCREEN = (800, 600)
+TASK_BAR = (0, 100, 0, 0)
+WORK_AREA = (0, 0, 800, 500)  # left, top, right, bottom
+# Where the rule puts the window on Linux there (tests/e2e/test_placement.py).
+PLACE = (18, 60)
 START_BASE = 5
 LINUX_SCREENSHOT = os.path.join(root, "docs", "screenshot.png")
 BANNER = os.path.join(root, "resources", "banner.png")
@@ -348,25 +356,31 @@ class Window:
 
 
 class Desktop:
-    """A private X server with openbox."""
+    """A private X server of SCREEN with openbox, which keeps TASK_BAR
+    (top, bottom, left, right) free at the screen's edges: Windows' work
+    area, as Wine reads it from the window manager."""
 
     def __init__(self):
-        self.session = DesktopSession()
+        self.session = DesktopSession(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
 
     def __enter__(self):
         self.session.__enter__()
         try:
             self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-wine-desktop-")
             ready = os.path.join(self._temp.name, "openbox-ready")
-            self.session.start(["openbox", "--sm-disable", "--config-file", OPENBOX_CONFIG,
+            config = openbox_config(self._temp.name, TASK_BAR)
+            self.session.start(["openbox", "--sm-disable", "--config-file", config,
                                 "--startup", "touch " + ready], {"XDG_CONFIG_HOME": self._temp.name})
             wait_for(lambda: os.path.exists(ready), 20, "openbox")
+            self.x11 = _X11(self.session.env["DISPLAY"])
         except BaseException:
             self.session.close()
             raise
         return self
 
     def __exit__(self, *exc):
+        if hasattr(self, "x11"):
+            self.x11.close()
         self.session.close()
         self._temp.cleanup()
 
@@ -532,6 +546,7 @@ class Installed(WineTest):
             window = Window(self.desktop, window_id)
             print(f"window open: {time.monotonic() - started:.1f} s, client area at {window.origin}",
                   file=sys.stderr)
+            self.check_place(window)
             key = self.check_start_state(window)
             self.check_layout_against_linux(window)
             self.work_exercise(window, key)
@@ -545,6 +560,22 @@ class Installed(WineTest):
             if process.poll() is None:
                 process.kill()
                 process.wait()
+
+    def check_place(self, window):
+        """The whole frame in Windows' work area, moved the least from the
+        layout's place, as on Linux: against its right and bottom edges."""
+        def placed():
+            x, y, width, height = frame = self.desktop.x11.outer_geometry(int(window.id))
+            left, top, right, bottom = WORK_AREA
+            self.assertTrue(left <= x and top <= y and x + width <= right and y + height <= bottom,
+                            f"frame {frame} in the work area {WORK_AREA}")
+            # Wine's idea of the frame may differ from openbox's by a pixel
+            # or two.
+            self.assertLessEqual(abs(x - PLACE[0]), 3, f"frame {frame}")
+            self.assertLessEqual(abs(y - PLACE[1]), 3, f"frame {frame}")
+            return frame
+        frame = eventually(placed, 20)
+        print(f"frame under Wine: {frame}", file=sys.stderr)
 
     def cell_box(self, number):
         return CELL_PLACES[number] + CELL_SIZE
