@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """The Windows build as a Windows user gets it, run under Wine:
 
-    tests/windows/test_wine.py BUILD_DIR QT_DIR
+    tests/windows/test_wine.py BUILD_DIR QT_DIR [UnitSuites|Installed]...
 
 BUILD_DIR is the Windows build (tools/windows.sh test makes it, with the
 unit suites, the installer and the zip); QT_DIR the Qt for Windows it was
@@ -674,14 +674,15 @@ class Installed(WineTest):
 
 
 def main():
-    if len(sys.argv) != 3:
+    classes = {"UnitSuites": UnitSuites, "Installed": Installed}
+    if len(sys.argv) < 3 or any(name not in classes for name in sys.argv[3:]):
         raise SystemExit(__doc__)
     WineTest.build_dir = os.path.abspath(sys.argv[1])
     WineTest.qt_dir = os.path.abspath(sys.argv[2])
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    suite.addTests(loader.loadTestsFromTestCase(UnitSuites))
-    suite.addTests(loader.loadTestsFromTestCase(Installed))
+    for name in sys.argv[3:] or list(classes):
+        suite.addTests(loader.loadTestsFromTestCase(classes[name]))
     WineTest.open()
     try:
         result = unittest.TextTestRunner(verbosity=2).run(suite)
