@@ -397,12 +397,14 @@ class Desktop:
     def settled_grab(self, window):
         return self.session.settled_grab(window)
 
-    def find_window(self, name, timeout=60):
+    def find_window(self, program, timeout=60):
+        """The visible top-level window of program, found by its class (Qt
+        names it after the program, Wine after the .exe)."""
         def find():
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(name) + "$"],
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^" + re.escape(program)],
                                    env=self.session.env, capture_output=True, text=True)
             return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
-        return wait_for(find, timeout, f"the window {name!r}")
+        return wait_for(find, timeout, f"the window of {program}")
 
 
 def eventually(check, timeout=15.0):
@@ -542,7 +544,7 @@ class Installed(WineTest):
         started = time.monotonic()
         process = self.prefix.start(["wine", target], cwd=cwd)
         try:
-            window_id = self.desktop.find_window(TITLE)
+            window_id = self.desktop.find_window("nasobenie")
             window = Window(self.desktop, window_id)
             print(f"window open: {time.monotonic() - started:.1f} s, client area at {window.origin}",
                   file=sys.stderr)
