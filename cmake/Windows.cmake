@@ -58,9 +58,11 @@ function(nasobenie_runtime folder)
             set(location ${item})
         endif()
         get_filename_component(name ${location} NAME)
-        set(output ${NASOBENIE_RUNTIME_DIR}/${folder}/${name})
+        cmake_path(APPEND NASOBENIE_RUNTIME_DIR ${folder} OUTPUT_VARIABLE directory)
+        cmake_path(NORMAL_PATH directory)
+        cmake_path(APPEND directory ${name} OUTPUT_VARIABLE output)
         add_custom_command(OUTPUT ${output}
-                           COMMAND ${CMAKE_COMMAND} -E make_directory ${NASOBENIE_RUNTIME_DIR}/${folder}
+                           COMMAND ${CMAKE_COMMAND} -E make_directory ${directory}
                            COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${output} ${location}
                            DEPENDS ${location} VERBATIM)
         install(FILES ${output} DESTINATION ${folder})
