@@ -9,6 +9,7 @@
 // out with the record's own arithmetic; the exercises come from a seeded
 // source, so that every run works through the same ones.
 
+#include "accessibility/accessiblewindow.h"
 #include "exercise/exercise.h"
 #include "exercise/random.h"
 #include "tutor/view.h"
@@ -135,6 +136,8 @@ public:
 
 private:
     TForm1 m_form;
+    // The program's screen-reader texts follow every entry, as when it runs.
+    AccessibleWindow m_accessible{m_form};
     bool m_exposed = false;
 };
 

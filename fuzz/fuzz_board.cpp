@@ -17,6 +17,7 @@
 //   6  key k into cell c (two bytes: c, k)
 //   7  a click on cell b % 25 + 1
 
+#include "accessibility/accessiblewindow.h"
 #include "walk.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ namespace {
 struct Rig {
     walk::SeededRandom *Random = nullptr; // owned by the form
     std::unique_ptr<TForm1> Form;
+    std::unique_ptr<AccessibleWindow> Accessible;
     std::unique_ptr<walk::Oracle> Oracle;
 };
 Rig *g_rig = nullptr;
@@ -142,7 +144,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     g_rig = new Rig;
     auto source = std::make_unique<walk::SeededRandom>(1);
     g_rig->Random = source.get();
+    InstallAccessibleGuard();
     g_rig->Form = std::make_unique<TForm1>(std::move(source));
+    g_rig->Accessible = std::make_unique<AccessibleWindow>(*g_rig->Form);
     g_rig->Oracle = std::make_unique<walk::Oracle>(*g_rig->Form, *g_rig->Random);
     Check(g_rig->Oracle->CheckStartUp(), "the start-up");
     g_rig->Form->show();

@@ -4,6 +4,7 @@
 // A real main window with a known exercise on the board, and the few reads
 // the tests make of it.
 
+#include "accessibility/accessiblewindow.h"
 #include "scriptedrandom.h"
 #include "tutor/view.h"
 #include "window/form1.h"
@@ -27,6 +28,8 @@ inline void PushFactors(ScriptedRandom &random, const char *first, const char *s
 struct Board {
     ScriptedRandom *random = nullptr; // owned by the window
     std::unique_ptr<TForm1> form;
+    // What the program offers to screen readers, as it runs.
+    std::unique_ptr<AccessibleWindow> accessible;
 
     // The start-up exercise (base 5) is first x second; drawn in that order,
     // the start-up then puts the larger hundreds digit first.
@@ -35,7 +38,9 @@ struct Board {
         auto source = std::make_unique<ScriptedRandom>();
         random = source.get();
         PushFactors(*random, first, second);
+        InstallAccessibleGuard();
         form = std::make_unique<TForm1>(std::move(source));
+        accessible = std::make_unique<AccessibleWindow>(*form);
     }
 
     QLineEdit *Cell(int number) const { return form->Edit(number); }

@@ -5,6 +5,7 @@
 // program's own handlers are. LeakSanitizer and memcheck, with the project's
 // suppressions, must still report it.
 
+#include "accessibility/accessiblewindow.h"
 #include "window/form1.h"
 
 #include <QApplication>
@@ -30,7 +31,9 @@ namespace {
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    InstallAccessibleGuard();
     TForm1 form;
+    const AccessibleWindow accessible(form);
     QObject::connect(form.Edit(10), &QLineEdit::textChanged, &form, &LeakInHandler);
     form.show();
     // The entries and the close come from the event loop, as a learner's do.

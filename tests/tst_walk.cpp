@@ -4,6 +4,7 @@
 // reference oracle of walk.h. NASOBENIE_WALK_ENTRIES sets its length and
 // NASOBENIE_WALK_SEED its seed; the same seed replays the same walk.
 
+#include "accessibility/accessiblewindow.h"
 #include "walk.h"
 
 #include <QApplication>
@@ -162,6 +163,7 @@ void tst_Walk::walk()
     auto source = std::make_unique<walk::SeededRandom>(seed);
     walk::SeededRandom &random = *source;
     TForm1 form(std::move(source));
+    const AccessibleWindow accessible(form);
     walk::Oracle oracle(form, random);
     const auto startUp = oracle.CheckStartUp();
     QVERIFY2(startUp.empty(), walk::Joined(startUp).c_str());
@@ -229,6 +231,7 @@ void tst_Walk::oracleNoticesBrokenBoard()
     auto source = std::make_unique<walk::SeededRandom>(7);
     walk::SeededRandom &random = *source;
     TForm1 form(std::move(source));
+    const AccessibleWindow accessible(form);
     walk::Oracle oracle(form, random);
     const auto startUp = oracle.CheckStartUp();
     QVERIFY2(startUp.empty(), walk::Joined(startUp).c_str());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
 
-#include "accessibleguard.h"
 #include "layout.h"
 #include "memo.h"
 #include "paper.h"
@@ -52,28 +51,6 @@ constexpr std::array<Binding, 19> kChangeHandlers = {{
 // built in, as decoding them would cost every start-up for nothing.
 constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 64};
 
-// The banner's own line, for those who cannot see the picture.
-constexpr const char *kBannerText = "Určte súčin čísel zapísaných v zvolenej pozičnej číselnej sústave.";
-
-// What a screen reader says for each row of the grid: the row's name and the
-// order of the digit within the row, from 0 at the ones, the way the panel's
-// instructions number the orders.
-struct CellRowName {
-    int First;
-    int Last;
-    const char *Name;
-    const char *Description;
-};
-
-constexpr std::array<CellRowName, 6> kCellRowNames = {{
-    {1, 3, "1. činiteľ", nullptr},
-    {4, 6, "2. činiteľ", nullptr},
-    {7, 10, "1. medzivýsledok", "1. činiteľ krát cifra 0. rádu 2. činiteľa"},
-    {11, 14, "2. medzivýsledok", "1. činiteľ krát cifra 1. rádu 2. činiteľa"},
-    {15, 18, "3. medzivýsledok", "1. činiteľ krát cifra 2. rádu 2. činiteľa"},
-    {19, 25, "výsledok", "súčet troch medzivýsledkov"},
-}};
-
 // On a denser screen the banner comes from its picture of twice the size, so
 // that the type stays sharp instead of being enlarged pixel by pixel.
 QPixmap BannerPixmap(qreal devicePixelRatio)
@@ -85,58 +62,17 @@ QPixmap BannerPixmap(qreal devicePixelRatio)
     return pixmap;
 }
 
-// Accessible names and descriptions, in Slovak like everything on the screen.
-void NameControls(TForm1 &form)
-{
-    for (const CellRowName &row : kCellRowNames) {
-        for (int number = row.First; number <= row.Last; ++number) {
-            QLineEdit *cell = form.Edit(number);
-            cell->setAccessibleName(QStringLiteral("%1, rád %2").arg(QString::fromUtf8(row.Name)).arg(row.Last - number));
-            if (row.Description)
-                cell->setAccessibleDescription(QString::fromUtf8(row.Description));
-        }
-    }
-
-    const struct {
-        QWidget *Control;
-        QString Name;
-        const char *Description;
-    } controls[] = {
-        {form.RadioGroup1, form.RadioGroup1->title(), "Výber základu sústavy; iná sústava začne nový príklad."},
-        {form.Memo1, QStringLiteral("Pokyny a rady"), "Čo napísať ďalej, prenos z nižšieho rádu a rada po chybe."},
-        {form.Image1, QString::fromUtf8(kBannerText), nullptr},
-        {form.Label1, QStringLiteral("krát"), nullptr},
-        {form.Label2, QStringLiteral("čiara pod činiteľmi"), nullptr},
-        {form.Label6, QStringLiteral("čiara pod medzivýsledkami"), nullptr},
-        {form.Label3, form.Label3->text(), nullptr},
-    };
-    for (const auto &control : controls) {
-        control.Control->setAccessibleName(control.Name);
-        if (control.Description)
-            control.Control->setAccessibleDescription(QString::fromUtf8(control.Description));
-    }
-
-    for (int index = 0; index < form.RadioGroup1->ItemCount(); ++index) {
-        QRadioButton *item = form.RadioGroup1->Item(index);
-        item->setAccessibleName(item->text());
-        item->setAccessibleDescription(QStringLiteral("základ %1").arg(index + 2));
-    }
-}
-
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<RandomSource> random, QWidget *parent)
     : QWidget(parent)
     , m_random(random ? std::move(random) : std::make_unique<ClockRandom>())
 {
-    // Before any control exists, so that every one gets the guarded interface.
-    InstallAccessibleGuard();
     BuildLayout();
     m_toolkit.emplace(this, m_cells, Memo1, RadioGroup1);
     m_tutor.emplace(Exercise, *m_toolkit, *m_random);
-    m_speech.emplace(this, m_cells, Memo1, RadioGroup1);
     BindEvents();
-    const Speech::Handling spoken(*m_speech, Speech::Occasion::NewExercise);
+    const Handling handling(*this, LessonEvent::NewExercise);
     FormCreate(this);
 }
 
@@ -210,23 +146,35 @@ void TForm1::BuildLayout()
     Label3 = MakeLabel(QStringLiteral("Písomné násobenie v pozičných sústavách · verzia %1 · licencia MIT")
                            .arg(QStringLiteral(LONGMUL_VERSION)),
                        Layout::kLabel3, this, "Label3");
-    NameControls(*this);
 }
 
 void TForm1::BindEvents()
 {
     connect(RadioGroup1, &RadioGroup::Click, this, [this] {
-        const Speech::Handling spoken(*m_speech, Speech::Occasion::NewExercise);
+        const Handling handling(*this, LessonEvent::NewExercise);
         RadioGroup1Click(RadioGroup1);
     });
     for (const Binding &binding : kChangeHandlers) {
         QLineEdit *cell = m_cells[binding.Cell];
         const Handler handler = binding.Change;
         connect(cell, &QLineEdit::textChanged, this, [this, cell, handler] {
-            const Speech::Handling spoken(*m_speech, Speech::Occasion::Entry);
+            const Handling handling(*this, LessonEvent::Entry);
             (this->*handler)(cell);
         });
     }
+}
+
+TForm1::Handling::Handling(TForm1 &form, LessonEvent event)
+    : m_form(form)
+    , m_event(event)
+{
+    ++m_form.m_handlerDepth;
+}
+
+TForm1::Handling::~Handling()
+{
+    if (--m_form.m_handlerDepth == 0)
+        Q_EMIT m_form.Handled(m_event);
 }
 
 bool TForm1::event(QEvent *event)

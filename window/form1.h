@@ -2,7 +2,6 @@
 #pragma once
 
 #include "exercise/exercise.h"
-#include "speech.h"
 #include "toolkit.h"
 #include "tutor/tutor.h"
 
@@ -16,6 +15,9 @@ class QLabel;
 class QLineEdit;
 class Memo;
 class RadioGroup;
+
+// What a handler did to the lesson: started an exercise, or took an entry.
+enum class LessonEvent { NewExercise, Entry };
 
 // The program's one window: the banner, the base group, the grid of cells laid
 // out as a multiplication on paper, the message panel and the credits line.
@@ -64,10 +66,31 @@ public:
     void Edit24Change(QObject *Sender);
     void Edit25Change(QObject *Sender);
 
+Q_SIGNALS:
+    // A handler has finished, and the board shows its outcome. Handlers run
+    // nested inside one another (setting a cell's text runs its handler at
+    // once); this comes once, when the outermost one is done, with its event.
+    // The exercise drawn while the window is built comes before anyone can
+    // listen: the board shows it once the constructor returns.
+    void Handled(LessonEvent event);
+
 protected:
     bool event(QEvent *event) override;
 
 private:
+    // Spans one handler, counting how deeply handlers are nested.
+    class Handling {
+    public:
+        Handling(TForm1 &form, LessonEvent event);
+        ~Handling();
+        Handling(const Handling &) = delete;
+        Handling &operator=(const Handling &) = delete;
+
+    private:
+        TForm1 &m_form;
+        LessonEvent m_event;
+    };
+
     void BuildLayout();
     void BindEvents();
     void FitFrame();
@@ -78,6 +101,6 @@ private:
     // Made once the controls they work on exist.
     std::optional<WidgetToolkit> m_toolkit;
     std::optional<Tutor> m_tutor;
-    std::optional<Speech> m_speech;
+    int m_handlerDepth = 0;
     bool m_frameFitted = false;
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "accessibility/accessiblewindow.h"
 #include "form1.h"
 #include "layout.h"
 #include "windowsstart.h"
@@ -108,7 +109,10 @@ int main(int argc, char *argv[])
     // alone, a sizeable share of the start-up.
     QApplication::setFont(Layout::PixelFont(Layout::kWindowFontPixels));
 
+    // Before any widget exists, so that every text box answers through it.
+    InstallAccessibleGuard();
     TForm1 form;
+    const AccessibleWindow accessible(form);
     form.show();
     return QApplication::exec();
 }

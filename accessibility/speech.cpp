@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "speech.h"
 
-#include "memo.h"
-#include "radiogroup.h"
 #include "tutor/steps.h"
+#include "window/memo.h"
+#include "window/radiogroup.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -47,30 +47,24 @@ void Describe(QWidget *widget, const QString &description)
 
 } // namespace
 
-Speech::Speech(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, const Memo *memo,
-               const RadioGroup *group)
-    : m_window(window)
-    , m_cells(cells)
-    , m_memo(memo)
-    , m_group(group)
+Speech::Speech(TForm1 &form)
+    : m_window(&form)
+    , m_memo(form.Memo1)
+    , m_group(form.RadioGroup1)
 {
+    for (int cell = 1; cell <= kCellCount; ++cell)
+        m_cells[cell] = form.Edit(cell);
     for (int cell = kFirstAnswerCell; cell <= kLastAnswerCell; ++cell)
         m_cellDescriptions[cell] = m_cells[cell]->accessibleDescription();
     for (int index = 0; index < m_group->ItemCount(); ++index)
         m_itemDescriptions << m_group->Item(index)->accessibleDescription();
+    m_handled = QObject::connect(&form, &TForm1::Handled, &form, [this](LessonEvent event) { Update(event); });
+    Update(LessonEvent::NewExercise);
 }
 
-Speech::Handling::Handling(Speech &speech, Occasion occasion)
-    : m_speech(speech)
-    , m_occasion(occasion)
+Speech::~Speech()
 {
-    ++m_speech.m_depth;
-}
-
-Speech::Handling::~Handling()
-{
-    if (--m_speech.m_depth == 0)
-        m_speech.Update(m_occasion);
+    QObject::disconnect(m_handled);
 }
 
 int Speech::OpenCell() const
@@ -93,7 +87,7 @@ QString Speech::Instruction() const
     return lines.join(u' ');
 }
 
-void Speech::Update(Occasion occasion)
+void Speech::Update(LessonEvent event)
 {
     const int before = m_openCell;
     m_openCell = OpenCell();
@@ -101,8 +95,8 @@ void Speech::Update(Occasion occasion)
         return;
     // A right digit opens another cell; after the last one, the first cell
     // of the follow-on exercise.
-    const bool accepted = occasion == Occasion::Entry && m_openCell != before;
-    const bool fresh = occasion == Occasion::NewExercise || (accepted && m_openCell == kFirstCell);
+    const bool accepted = event == LessonEvent::Entry && m_openCell != before;
+    const bool fresh = event == LessonEvent::NewExercise || (accepted && m_openCell == kFirstCell);
     QLineEdit *open = m_cells[m_openCell];
 
     const QString where = QString::fromUtf8(kOpenCell).arg(open->accessibleName());
@@ -125,7 +119,7 @@ void Speech::Update(Occasion occasion)
     if (m_announcedItem >= 0 && (m_announcedItem != item || !baseChanged))
         Describe(m_group->Item(m_announcedItem), m_itemDescriptions[m_announcedItem]);
     m_announcedItem = -1;
-    if (occasion == Occasion::NewExercise && baseChanged) {
+    if (event == LessonEvent::NewExercise && baseChanged) {
         Describe(m_group->Item(item),
                  Spoken({m_itemDescriptions[item], QString::fromUtf8(kNewExercise), Instruction(), where}));
         m_announcedItem = item;
@@ -135,7 +129,7 @@ void Speech::Update(Occasion occasion)
     // A newer bridge can speak a message without a change of focus: after a
     // wrong digit or a rejected text the learner hears it at once. A right
     // digit and a new exercise are told by the focus already.
-    if (occasion == Occasion::Entry && !accepted && !message.isEmpty()) {
+    if (event == LessonEvent::Entry && !accepted && !message.isEmpty()) {
         QAccessibleAnnouncementEvent announcement(open, message);
         announcement.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
         QAccessible::updateAccessibility(&announcement);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "tutor/view.h"
+#include "window/form1.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <array>
@@ -23,31 +25,18 @@ class RadioGroup;
 // - the selected item of the base group, where the focus is after a base
 //   change: the new exercise with its instruction.
 // The texts are derived from the panel's lines and the cells' states only;
-// the tutor knows nothing of them.
+// the tutor knows nothing of them. The descriptions are set once the window
+// has finished each handler, and at once for the exercise already on the
+// board.
 class Speech {
 public:
-    Speech(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, const Memo *memo,
-           const RadioGroup *group);
-
-    enum class Occasion { NewExercise, Entry };
-
-    // Spans one handler. Handlers run nested inside one another (setting a
-    // cell's text runs its handler at once); the descriptions are set once,
-    // when the outermost one is done.
-    class Handling {
-    public:
-        Handling(Speech &speech, Occasion occasion);
-        ~Handling();
-        Handling(const Handling &) = delete;
-        Handling &operator=(const Handling &) = delete;
-
-    private:
-        Speech &m_speech;
-        Occasion m_occasion;
-    };
+    explicit Speech(TForm1 &form);
+    ~Speech();
+    Speech(const Speech &) = delete;
+    Speech &operator=(const Speech &) = delete;
 
 private:
-    void Update(Occasion occasion);
+    void Update(LessonEvent event);
     int OpenCell() const;
     QString Instruction() const;
 
@@ -58,7 +47,7 @@ private:
     // The descriptions the controls were given with their names.
     std::array<QString, kCellCount + 1> m_cellDescriptions;
     QStringList m_itemDescriptions;
-    int m_depth = 0;
+    QMetaObject::Connection m_handled;
     int m_openCell = 0;
     int m_announcedItem = -1;
     int m_lastItem = -1;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "accessibleguard.h"
+#include "guard.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "guard.h"
+#include "speech.h"
+
+class TForm1;
+
+// Everything the window offers to assistive tools, made for one window: the
+// names and descriptions of its controls, and what it says about the lesson
+// as it goes on. Lives no longer than the window.
+class AccessibleWindow {
+public:
+    explicit AccessibleWindow(TForm1 &form);
+
+private:
+    // The names first: the lesson's texts extend the descriptions given there.
+    struct Named {
+        explicit Named(TForm1 &form);
+    } m_named;
+    Speech m_speech;
+};
+
