@@ -618,26 +618,34 @@ class Installed(WineTest):
                     self.assertLessEqual(abs(luma(wine.getpixel(outside)) - luma(linux.getpixel(outside))), 12)
                 interior = (left + width - 5, top + height // 2)
                 self.assertIn(wine.getpixel(interior), (PAPER, SHADE), f"Edit{number}'s paper")
-        # The fonts: the same text in the same face at the same size inks the
-        # same box. The version line and the panel's instruction are the
-        # same words in every start; a missing face shows as empty boxes or
-        # another face's widths.
-        for a, b in zip(ink_box(wine, LABEL3), ink_box(linux, LABEL3)):
-            self.assertLessEqual(abs(a - b), 1, f"the version line's ink: {ink_box(wine, LABEL3)} under Wine, "
-                                                f"{ink_box(linux, LABEL3)} on Linux")
+        # The fonts: the same text in the same face at the same size inks a
+        # box of the same size at the same place. Windows' text renderer may
+        # round a glyph's advance otherwise than FreeType does, a pixel here
+        # and there along a line, and a style may frame the panel a pixel
+        # wider; another face, or empty boxes for a missing one, is off by
+        # far more. The version line and the panel's instruction are the
+        # same words at every start.
+        def same_ink(got, wanted, what):
+            message = f"{what}: {got} under Wine, {wanted} on Linux"
+            self.assertIsNotNone(got, message)
+            width, linux_width = got[2] - got[0], wanted[2] - wanted[0]
+            self.assertLessEqual(abs(width - linux_width), max(3, linux_width * 0.03), message)
+            self.assertLessEqual(abs((got[3] - got[1]) - (wanted[3] - wanted[1])), 1, message)
+            self.assertLessEqual(abs(got[0] - wanted[0]), 3, message)
+            self.assertLessEqual(abs(got[1] - wanted[1]), 3, message)
+        same_ink(ink_box(wine, LABEL3), ink_box(linux, LABEL3), "the version line")
         memo = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
         wine_lines, linux_lines = ink_lines(wine, memo), ink_lines(linux, memo)
-        self.assertEqual(len(wine_lines), 3, wine_lines)
         self.assertEqual(len(linux_lines), 3, linux_lines)
-        for got, wanted in zip(wine_lines, linux_lines):
-            for a, b in zip(got, wanted):
-                self.assertLessEqual(abs(a - b), 1, f"panel line {got} under Wine, {wanted} on Linux")
+        self.assertEqual(len(wine_lines), 3, wine_lines)
+        for number, (got, wanted) in enumerate(zip(wine_lines, linux_lines)):
+            same_ink(got, wanted, f"the panel's line {number}")
         # The base names: the same widths whatever the style draws beside them.
         group = (20, 90, 135, 390)
         widths, linux_widths = text_widths(wine, group), text_widths(linux, group)
         self.assertEqual(len(widths), len(BASE_NAMES))
         for got, wanted in zip(widths, linux_widths):
-            self.assertLessEqual(abs(got - wanted), 1, f"base names {widths} under Wine, {linux_widths} on Linux")
+            self.assertLessEqual(abs(got - wanted), 3, f"base names {widths} under Wine, {linux_widths} on Linux")
 
     def work_exercise(self, window, key):
         memo = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
