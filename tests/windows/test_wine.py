@@ -477,12 +477,17 @@ class UnitSuites(WineTest):
         for name in UNIT_SUITES:
             with self.subTest(suite=name):
                 program = os.path.join(self.build_dir, "tests", f"tst_{name}.exe")
-                run = self.prefix.run(["wine", program], extra_env=env, capture_output=True, text=True,
-                                      errors="replace", cwd=os.path.join(self.build_dir, "tests"))
-                totals = [line for line in run.stdout.splitlines() + run.stderr.splitlines()
-                          if line.startswith("Totals:")]
+                # Qt Test's report into a file: what a Windows program writes to
+                # its standard output under Wine need not reach this process.
+                report = os.path.join(self.folder, f"tst_{name}.txt")
+                run = self.prefix.run(["wine", program, "-o", windows_path(report) + ",txt"], extra_env=env,
+                                      capture_output=True, text=True, errors="replace",
+                                      cwd=os.path.join(self.build_dir, "tests"))
+                text = open(report, encoding="utf-8", errors="replace").read() if os.path.exists(report) else ""
+                totals = [line for line in text.splitlines() if line.startswith("Totals:")]
                 print(f"tst_{name}: {totals[-1] if totals else 'no totals'}", file=sys.stderr)
-                self.assertEqual(run.returncode, 0, f"tst_{name} under Wine:\n{run.stdout}\n{run.stderr}"[-6000:])
+                failures = "\n".join(line for line in text.splitlines() if not line.startswith(("PASS", "QDEBUG")))
+                self.assertEqual(run.returncode, 0, f"tst_{name} under Wine:\n{failures}\n{run.stderr}"[-6000:])
                 self.assertTrue(totals and " 0 failed" in totals[-1], totals)
 
 
