@@ -14,6 +14,9 @@
 #   ./build.sh debian13 --clean
 #                        delete that chroot, mounts left by a killed run
 #                        undone first
+#   ./build.sh windows   the Windows installer and .zip, cross-built with
+#                        MinGW-w64 against Qt for Windows built once from
+#                        Debian's source (tools/windows.sh build)
 # A second run skips the package step when everything is already there. Needs
 # no standard input; uses sudo for apt-get when not run as root.
 set -euo pipefail
@@ -49,6 +52,17 @@ test_packages=(
     libbenchmark-dev hyperfine
     # the Debian 13 chroot
     debootstrap
+)
+
+# What the Windows build needs: Debian's MinGW-w64 with posix threads, the
+# tools that fetch and unpack Qt's Debian source and build it (Qt's host
+# tools come from qt6-base-dev-tools), NSIS for the installer, the face the
+# program ships; and for its tests Wine on a private X server with a window
+# manager, input events and screenshots.
+windows_packages=(
+    g++-mingw-w64-x86-64-posix dpkg-dev xz-utils ninja-build cmake
+    qt6-base-dev qt6-base-dev-tools nsis python3 fonts-liberation2
+    wine wine64 xvfb xauth openbox xdotool x11-apps python3-pil
 )
 
 # What the Debian 13 chroot needs: the build set, and Xvfb for the window suites.
@@ -111,7 +125,7 @@ run)
     exec build/release/nasobenie
     ;;
 test)
-    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
     # Every optional part on: a tool that is missing stops the configure.
     build build/test RelWithDebInfo -DBUILD_TESTING=ON -DNASOBENIE_BENCH=ON -DNASOBENIE_DESKTOP_TESTS=ON
     ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
@@ -125,8 +139,12 @@ debian13)
     install_missing debootstrap
     debian13
     ;;
+windows)
+    install_missing "${windows_packages[@]}"
+    tools/windows.sh build
+    ;;
 *)
-    echo "usage: $0 run|test|debian13 [--clean]" >&2
+    echo "usage: $0 run|test|debian13 [--clean]|windows" >&2
     exit 2
     ;;
 esac

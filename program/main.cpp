@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "window/form1.h"
 #include "window/layout.h"
+#include "windowsstart.h"
 
 #include <QApplication>
 
@@ -12,10 +13,12 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("nasobenie"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LONGMUL_VERSION));
+    WindowsStart::AttachParentConsole(argc);
     if (const std::optional<int> exitCode = AnswerCommandLine(argc, argv))
         return *exitCode;
 
     QApplication app(argc, argv);
+    WindowsStart::LoadShippedFonts();
     // Ties the window to its desktop entry and icon in the desktop's task list.
     QApplication::setDesktopFileName(QStringLiteral(NASOBENIE_APP_ID));
 

@@ -79,7 +79,8 @@ Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environm
 #else
     Q_UNUSED(output);
 #endif
-    process.start(kProgram, arguments);
+    // Read as text: Windows ends its lines with CR LF.
+    process.start(kProgram, arguments, QIODevice::ReadWrite | QIODevice::Text);
     if (!process.waitForFinished(60000)) {
         // A program that waits here has opened its window after all.
         process.kill();
@@ -206,7 +207,8 @@ void TestCommandLine::answers()
 
     const Run run = RunProgram(arguments, HeadlessEnvironment(kHeadless[headless]), output);
     QCOMPARE(run.status, QProcess::NormalExit);
-    const QString usageLine = QStringLiteral("Usage: %1 [options]").arg(kProgram);
+    // The program as it was called, in the system's own path separators.
+    const QString usageLine = QStringLiteral("Usage: %1 [options]").arg(QDir::toNativeSeparators(kProgram));
     switch (answer) {
     case Answer::Help:
         QCOMPARE(run.exitCode, 0);

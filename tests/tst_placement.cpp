@@ -266,9 +266,12 @@ void tst_Placement::window()
     configuration.close();
 
     QProcess child;
+    // The configuration is named relative to the child's working folder: the
+    // platform's options are separated by colons, and an absolute path on
+    // Windows has one after its drive letter.
+    child.setWorkingDirectory(folder.path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                       QStringLiteral("offscreen:configfile=") + configuration.fileName());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=screens.json"));
     environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
     if (!scale.isEmpty())
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));

@@ -1,0 +1,710 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The Windows build as a Windows user gets it, run under Wine:
+
+    tests/windows/test_wine.py BUILD_DIR QT_DIR [UnitSuites|Installed]...
+
+BUILD_DIR is the Windows build (tools/windows.sh test makes it, with the
+unit suites, the installer and the zip); QT_DIR the Qt for Windows it was
+built against.
+
+Everything runs on a private X server (with openbox, so that the window gets
+a frame and the focus as on a desktop) and in a Wine prefix of the build
+folder's own, made anew on every run, whose home, configuration and font
+configuration are the test's too: Wine sees none of this machine's fonts, so
+a face the program fails to bring shows as missing, and it adds nothing to
+the desktop's menus. First the unit suites that need no X server run as
+Windows programs; then the installer installs silently, the program is
+started from its Start menu shortcut's target, its window is compared with
+the Linux window (docs/screenshot.png, the picture tools/screenshot.py takes
+of it), a whole exercise is worked by keys and clicks with a wrong digit on
+the way, the window is closed as a user closes it, and the uninstaller
+removes everything it installed.
+
+Needs Debian's Python (/usr/bin/python3) for PIL.
+"""
+
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image, ImageChops, ImageDraw, ImageFont
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.dirname(os.path.dirname(here))
+sys.path.insert(0, os.path.join(root, "tools"))
+sys.path.insert(0, os.path.join(root, "tests", "e2e"))
+sys.path.insert(0, os.path.join(root, "tests"))
+from desktopsession import DesktopSession, wait_for  # noqa: E402
+from answerkey import AnswerKey, FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, ORDER  # noqa: E402
+from harness import CELL_PLACES, CELL_SIZE, MEMO, _X11  # noqa: E402
+from test_placement import openbox_config  # noqa: E402
+from texts import BASE_NAMES  # noqa: E402
+
+VERSION = "1.0.0"
+PRODUCT = "Písomné násobenie"
+TITLE = "Písomné násobenie v pozičných sústavách"
+PUBLISHER = "Nasobenie developers"
+INSTALL_DIR = "C:\\Program Files\\" + PRODUCT
+SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + PRODUCT + "\\" + PRODUCT + ".lnk"
+UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\nasobenie"
+# Everything the installer puts into its folder, and nothing else.
+INSTALLED_FILES = sorted([
+    "nasobenie.exe", "Uninstall.exe", "LICENSE.txt",
+    "libgcc_s_seh-1.dll", "libstdc++-6.dll", "libwinpthread-1.dll",
+    "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll",
+    "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
+    "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSans-Bold.ttf", "fonts/LICENSE.txt",
+])
+# The suites of tests/ that need no X server (QT_QPA_PLATFORM=offscreen).
+UNIT_SUITES = ["exercise", "placement", "commandline", "accessibility", "assistivewrites", "windowicon"]
+ANSWER_CELLS = list(range(7, 26))
+# A small screen with a task bar of 100 pixels at the bottom: the window,
+# 782 x 440 with its frame, fits only above the task bar and moved left.
+SCREEN = (800, 600)
+TASK_BAR = (0, 100, 0, 0)
+WORK_AREA = (0, 0, 800, 500)  # left, top, right, bottom
+# Where the rule puts the window on Linux there (tests/e2e/test_placement.py).
+PLACE = (18, 60)
+START_BASE = 5
+LINUX_SCREENSHOT = os.path.join(root, "docs", "screenshot.png")
+BANNER = os.path.join(root, "resources", "banner.png")
+BANNER_PLACE = (120, 8)
+LABEL3 = (200, 378, 700, 400)  # around the version line, inside a client area less its frame
+FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
+SHIPPED_FACES = [FACE, FACE.replace("Regular", "Bold")]
+CELL_FONT_PIXELS = 16
+PAPER, SHADE = (255, 255, 255), (224, 224, 224)
+
+
+class WinePrefix:
+    """A Wine prefix with its own home, configuration and fonts, all under
+    folder, on the display of session."""
+
+    def __init__(self, folder, session):
+        self.folder = folder
+        self.path = os.path.join(folder, "prefix")
+        home = os.path.join(folder, "home")
+        no_fonts = os.path.join(folder, "no-fonts")
+        for made in (home, no_fonts):
+            os.makedirs(made, exist_ok=True)
+        fonts_conf = os.path.join(folder, "fonts.conf")
+        with open(fonts_conf, "w", encoding="utf-8") as conf:
+            conf.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
+                       f"<fontconfig><dir>{no_fonts}</dir><cachedir>{folder}/fontconfig-cache</cachedir>"
+                       "</fontconfig>\n")
+        self.env = dict(session.env)
+        for name in list(self.env):
+            if name.startswith(("QT_", "WINE")):
+                del self.env[name]
+        self.env.update({
+            "WINEPREFIX": self.path,
+            "HOME": home,
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_DESKTOP_DIR": os.path.join(home, "Desktop"),
+            "FONTCONFIG_FILE": fonts_conf,
+            "WINEDEBUG": "-all",
+            # No .NET or browser engine to offer, no menu entries on the
+            # machine's desktop for the Start menu's shortcuts.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+        })
+
+    def run(self, args, timeout=300, extra_env=None, **kwargs):
+        env = dict(self.env, **(extra_env or {}))
+        return subprocess.run(args, env=env, stdin=subprocess.DEVNULL, timeout=timeout, **kwargs)
+
+    def start(self, args, cwd=None):
+        return subprocess.Popen(args, env=self.env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+
+    def boot(self):
+        self.run(["wineboot", "--init"], capture_output=True, check=True)
+        self.wait()
+
+    def wait(self, timeout=120):
+        """Until every process of the prefix has ended and the registry is
+        written out."""
+        self.run(["wineserver", "--wait"], timeout=timeout, check=True)
+
+    def stop(self):
+        self.run(["wineserver", "--kill"], timeout=30)
+
+    def unix(self, windows_path):
+        """Where a path on the prefix's drive C: is on this machine."""
+        drive, rest = windows_path.split(":", 1)
+        if drive.upper() != "C":
+            raise ValueError(windows_path)
+        return os.path.join(self.path, "drive_c", *[part for part in rest.split("\\") if part])
+
+    def registry_key(self, hive, key):
+        """The values of a key as Wine wrote them to system.reg or user.reg,
+        or None for no such key."""
+        file = os.path.join(self.path, "system.reg" if hive == "HKLM" else "user.reg")
+        with open(file, encoding="utf-8", errors="replace") as reg:
+            text = reg.read()
+        header = "[" + key.replace("\\", "\\\\") + "]"
+        start = next((m.end() for m in re.finditer(r"^\[[^\n]*\]", text, re.M)
+                      if m.group(0).split("]")[0] + "]" == header), None)
+        if start is None:
+            return None
+        end = text.find("\n[", start)
+        values = {}
+        for name, value in re.findall(r'^"([^"]*)"="((?:[^"\\]|\\.)*)"$', text[start:end], re.M):
+            # Wine writes a character outside ASCII as \x and up to four hex
+            # digits, and escapes backslashes and quotes.
+            values[name] = re.sub(r"\\(x[0-9a-fA-F]{1,4}|.)",
+                                  lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" and
+                                  len(m.group(1)) > 1 else m.group(1), value)
+        return values
+
+
+def windows_path(unix_path):
+    """A path of this machine as a Windows program under Wine sees it."""
+    return "Z:" + unix_path.replace("/", "\\")
+
+
+def shortcut_target(lnk):
+    """The target, working folder and arguments of a Windows shortcut (.lnk)."""
+    data = open(lnk, "rb").read()
+    if struct.unpack_from("<I", data, 0)[0] != 0x4C:
+        raise ValueError(f"{lnk}: not a shell link")
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    at = 0x4C
+    if flags & 0x01:  # a target ID list
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    target = None
+    if flags & 0x02:  # link info
+        size, header_size, info_flags, _, local_base = struct.unpack_from("<IIIII", data, at)
+        if info_flags & 0x01:
+            if header_size >= 0x24:
+                unicode_base = struct.unpack_from("<I", data, at + 0x1C)[0]
+                end = data.index(b"\0\0", at + unicode_base)
+                end += (end - at - unicode_base) % 2
+                target = data[at + unicode_base:end].decode("utf-16-le")
+            else:
+                end = data.index(b"\0", at + local_base)
+                target = data[at + local_base:end].decode("mbcs" if os.name == "nt" else "latin-1")
+        at += size
+    strings = {}
+    unicode = bool(flags & 0x80)
+    for bit, name in ((0x04, "name"), (0x08, "relative"), (0x10, "workdir"), (0x20, "arguments"),
+                      (0x40, "icon")):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            width = 2 if unicode else 1
+            raw = data[at + 2:at + 2 + count * width]
+            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
+            at += 2 + count * width
+    return target, strings.get("workdir", ""), strings.get("arguments", "")
+
+
+# What the window shows, read from screenshots.
+
+def luma(pixel):
+    r, g, b = pixel[:3]
+    return (299 * r + 587 * g + 114 * b) // 1000
+
+
+def ink_box(image, box, dark=160):
+    """The bounding box (left, top, right, bottom) of the text drawn inside
+    box, in the box's coordinates, or None for none: pixels with some channel
+    below dark (black, grey and red ink alike)."""
+    # A pixel is ink when any channel is dark: the channels' minimum.
+    r, g, b = image.crop(box).split()
+    darkest = ImageChops.darker(ImageChops.darker(r, g), b)
+    mask = darkest.point(lambda v: 255 if v < dark else 0)
+    return mask.getbbox()
+
+
+def ink_lines(image, box, dark=160):
+    """The ink boxes of the text lines inside box, top to bottom, in the
+    image's coordinates."""
+    left, top, right, bottom = box
+    rows = []
+    for y in range(top, bottom):
+        row = ink_box(image, (left, y, right, y + 1), dark)
+        rows.append(row is not None)
+    lines, start = [], None
+    for offset, inked in enumerate(rows + [False]):
+        if inked and start is None:
+            start = offset
+        elif not inked and start is not None:
+            found = ink_box(image, (left, top + start, right, top + offset), dark)
+            lines.append((left + found[0], top + start, left + found[2], top + offset))
+            start = None
+    return lines
+
+
+def text_widths(image, box, dark=160, gap=4):
+    """The width of the text on each line inside box: the last run of inked
+    columns, runs apart by gap or more blank columns, so that whatever a
+    style draws before the text (a radio button's circle) is left out."""
+    widths = []
+    for left, top, right, bottom in ink_lines(image, box, dark):
+        columns = [ink_box(image, (x, top, x + 1, bottom), dark) is not None for x in range(left, right)]
+        start, blank = 0, 0
+        for offset, inked in enumerate(columns):
+            if inked:
+                if blank >= gap:
+                    start = offset
+                blank = 0
+            else:
+                blank += 1
+        widths.append(right - left - start)
+    return widths
+
+
+def digit_templates():
+    """Each digit as Liberation Sans draws it at the cells' pixel size, as a
+    set of ink pixels from its top-left ink corner."""
+    face = ImageFont.truetype(FACE, CELL_FONT_PIXELS)
+    templates = {}
+    for digit in range(10):
+        image = Image.new("L", (24, 24), 255)
+        ImageDraw.Draw(image).text((4, 2), str(digit), font=face, fill=0)
+        templates[digit] = ink_pixels(image.convert("RGB"), (0, 0, 24, 24))
+    return templates
+
+
+def ink_pixels(image, box, dark=160):
+    found = ink_box(image, box, dark)
+    if found is None:
+        return None
+    left, top = box[0] + found[0], box[1] + found[1]
+    pixels = set()
+    for y in range(top, box[1] + found[3]):
+        for x in range(left, box[0] + found[2]):
+            if min(image.getpixel((x, y))[:3]) < dark:
+                pixels.add((x - left, y - top))
+    return frozenset(pixels)
+
+
+TEMPLATES = None
+
+
+def read_digit(image, box):
+    """The digit shown in a cell's box, or None for an empty cell: the digit
+    whose drawing overlaps the cell's ink best (two renderers of the same
+    face differ in a few edge pixels, different digits in many)."""
+    global TEMPLATES
+    if TEMPLATES is None:
+        TEMPLATES = digit_templates()
+    left, top, width, height = box
+    # Inside the cell's edges.
+    pixels = ink_pixels(image, (left + 3, top + 3, left + width - 3, top + height - 3))
+    if pixels is None:
+        return None
+
+    def overlap(template):
+        best = 0
+        for dx in (-1, 0, 1):
+            for dy in (-1, 0, 1):
+                moved = {(x + dx, y + dy) for x, y in template}
+                best = max(best, len(moved & pixels) / len(moved | pixels))
+        return best
+    scores = {digit: overlap(template) for digit, template in TEMPLATES.items()}
+    return max(scores, key=scores.get)
+
+
+class Window:
+    """The program's window on the screen: grabs of its client area, found
+    by the banner, which Qt draws as it is on every platform."""
+
+    def __init__(self, desktop, window_id):
+        self.desktop = desktop
+        self.id = window_id
+        self.origin = wait_for(self._find_origin, 20, "the banner in the window")
+
+    def grab(self):
+        return self.desktop.grab(self.id)
+
+    def settled(self):
+        return self.desktop.settled_grab(self.id)
+
+    def _find_origin(self):
+        image = self.grab()
+        banner = Image.open(BANNER).convert("RGB")
+        probe = [(x, y) for y in range(5, banner.height - 5, 7) for x in range(5, banner.width - 5, 11)]
+        wanted = [banner.getpixel(p) for p in probe]
+        for dy in range(-BANNER_PLACE[1], 60):
+            for dx in range(-BANNER_PLACE[0], 40):
+                x0, y0 = BANNER_PLACE[0] + dx, BANNER_PLACE[1] + dy
+                if x0 + banner.width > image.width or y0 + banner.height > image.height:
+                    continue
+                if all(max(abs(a - b) for a, b in zip(image.getpixel((x0 + x, y0 + y)), w)) <= 8
+                       for (x, y), w in zip(probe, wanted)):
+                    return (dx, dy)
+        return None
+
+    def client(self, image):
+        """The client area of a grab in the layout's coordinates, 782 x 440;
+        what the window manager's frame takes of it is black."""
+        dx, dy = self.origin
+        return image.crop((dx, dy, dx + 782, dy + 440))
+
+    def click(self, x, y):
+        dx, dy = self.origin
+        self.desktop.xdotool("mousemove", "--window", self.id, x + dx, y + dy, "click", 1)
+
+
+class Desktop:
+    """A private X server of SCREEN with openbox, which keeps TASK_BAR
+    (top, bottom, left, right) free at the screen's edges: Windows' work
+    area, as Wine reads it from the window manager."""
+
+    def __init__(self):
+        self.session = DesktopSession(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
+
+    def __enter__(self):
+        self.session.__enter__()
+        try:
+            self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-wine-desktop-")
+            ready = os.path.join(self._temp.name, "openbox-ready")
+            config = openbox_config(self._temp.name, TASK_BAR)
+            self.session.start(["openbox", "--sm-disable", "--config-file", config,
+                                "--startup", "touch " + ready], {"XDG_CONFIG_HOME": self._temp.name})
+            wait_for(lambda: os.path.exists(ready), 20, "openbox")
+            self.x11 = _X11(self.session.env["DISPLAY"])
+        except BaseException:
+            self.session.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if hasattr(self, "x11"):
+            self.x11.close()
+        self.session.close()
+        self._temp.cleanup()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *(str(arg) for arg in args)], env=self.session.env,
+                              capture_output=True, text=True, check=True).stdout
+
+    def key(self, *keys):
+        self.xdotool("key", "--clearmodifiers", *keys)
+
+    def grab(self, window):
+        return self.session.grab(window)
+
+    def settled_grab(self, window):
+        return self.session.settled_grab(window)
+
+    def find_window(self, program, timeout=60):
+        """The visible top-level window of program, found by its class (Qt
+        names it after the program, Wine after the .exe)."""
+        def find():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^" + re.escape(program)],
+                                   env=self.session.env, capture_output=True, text=True)
+            return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
+        return wait_for(find, timeout, f"the window of {program}")
+
+
+def eventually(check, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return check()
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+        time.sleep(0.1)
+
+
+class WineTest(unittest.TestCase):
+    """One private desktop and one Wine prefix, under the build folder's
+    wine/, for every test of the run."""
+
+    build_dir = None
+    qt_dir = None
+    folder = None
+    desktop = None
+    prefix = None
+
+    @classmethod
+    def open(cls):
+        cls.folder = os.path.join(cls.build_dir, "wine")
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        os.makedirs(cls.folder)
+        cls.desktop = Desktop().__enter__()
+        try:
+            cls.prefix = WinePrefix(cls.folder, cls.desktop.session)
+            started = time.monotonic()
+            cls.prefix.boot()
+            print(f"Wine prefix made: {time.monotonic() - started:.1f} s", file=sys.stderr)
+        except BaseException:
+            cls.close()
+            raise
+
+    @classmethod
+    def close(cls):
+        if cls.prefix:
+            cls.prefix.stop()
+        if cls.desktop:
+            cls.desktop.__exit__(None, None, None)
+
+
+class UnitSuites(WineTest):
+    """The Qt Test suites that need no X server, as Windows programs."""
+
+    def test_prefix_sees_none_of_the_machines_fonts(self):
+        external = self.prefix.registry_key("HKCU", "Software\\Wine\\Fonts\\External Fonts") or {}
+        self.assertEqual([name for name in external if "Liberation" in name], [])
+
+    def test_suites(self):
+        runtime = os.path.join(self.build_dir, "windows-runtime")
+        # The offscreen platform on Windows reads its faces from one folder:
+        # the face the program ships, as the program has it beside itself.
+        fonts = os.path.join(self.folder, "offscreen-fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for face in SHIPPED_FACES:
+            shutil.copy(face, fonts)
+        env = {
+            "QT_QPA_PLATFORM": "offscreen",
+            "QT_QPA_FONTDIR": windows_path(fonts),
+            "QT_PLUGIN_PATH": windows_path(os.path.join(self.qt_dir, "plugins")),
+            # Qt Test on Windows writes to the debugger's log unless told.
+            "QT_FORCE_STDERR_LOGGING": "1",
+            "WINEPATH": ";".join(windows_path(p) for p in (runtime, os.path.join(self.qt_dir, "bin"))),
+        }
+        for name in UNIT_SUITES:
+            with self.subTest(suite=name):
+                program = os.path.join(self.build_dir, "tests", f"tst_{name}.exe")
+                # Qt Test's report into a file: what a Windows program writes to
+                # its standard output under Wine need not reach this process.
+                report = os.path.join(self.folder, f"tst_{name}.txt")
+                run = self.prefix.run(["wine", program, "-o", windows_path(report) + ",txt"], extra_env=env,
+                                      capture_output=True, text=True, errors="replace",
+                                      cwd=os.path.join(self.build_dir, "tests"))
+                text = open(report, encoding="utf-8", errors="replace").read() if os.path.exists(report) else ""
+                totals = [line for line in text.splitlines() if line.startswith("Totals:")]
+                print(f"tst_{name}: {totals[-1] if totals else 'no totals'}", file=sys.stderr)
+                failures = "\n".join(line for line in text.splitlines() if not line.startswith(("PASS", "QDEBUG")))
+                self.assertEqual(run.returncode, 0, f"tst_{name} under Wine:\n{failures}\n{run.stderr}"[-6000:])
+                self.assertTrue(totals and " 0 failed" in totals[-1], totals)
+
+
+class Installed(WineTest):
+    """The installer, the program it installs and its uninstaller."""
+
+    installer = None
+
+    def test_install_run_and_uninstall(self):
+        installers = [name for name in os.listdir(self.build_dir) if re.fullmatch(r"nasobenie-.*-win64\.exe", name)]
+        self.assertEqual(installers, [f"nasobenie-{VERSION}-win64.exe"])
+        installer = os.path.join(self.build_dir, installers[0])
+
+        started = time.monotonic()
+        self.prefix.run(["wine", installer, "/S"], check=True)
+        self.prefix.wait()
+        print(f"silent install: {time.monotonic() - started:.1f} s", file=sys.stderr)
+        with self.subTest("installed files"):
+            self.check_installed_files()
+        with self.subTest("list of installed programs"):
+            entry = self.prefix.registry_key("HKLM", UNINSTALL_KEY)
+            self.assertIsNotNone(entry, "no entry in the list of installed programs")
+            self.assertEqual((entry.get("DisplayName"), entry.get("DisplayVersion"), entry.get("Publisher")),
+                             (PRODUCT, VERSION, PUBLISHER))
+            self.assertEqual(entry.get("DisplayIcon"), INSTALL_DIR + "\\nasobenie.exe")
+            self.assertEqual(entry.get("UninstallString"), '"' + INSTALL_DIR + '\\Uninstall.exe"')
+        with self.subTest("version resource"):
+            exe = open(self.prefix.unix(INSTALL_DIR + "\\nasobenie.exe"), "rb").read()
+            for name, value in (("ProductName", PRODUCT), ("ProductVersion", VERSION),
+                                ("FileDescription", TITLE)):
+                self.assertIn((name + "\0").encode("utf-16-le"), exe)
+                self.assertIn((value + "\0").encode("utf-16-le"), exe)
+        target, workdir, arguments = shortcut_target(self.prefix.unix(SHORTCUT))
+        self.assertEqual((target, arguments), (INSTALL_DIR + "\\nasobenie.exe", ""))
+
+        self.run_program(target, workdir)
+
+        uninstaller = INSTALL_DIR + "\\Uninstall.exe"
+        self.prefix.run(["wine", uninstaller, "/S"], check=True)
+        self.prefix.wait()
+        self.assertFalse(os.path.exists(self.prefix.unix(INSTALL_DIR)), "the program's folder is left")
+        self.assertFalse(os.path.exists(os.path.dirname(self.prefix.unix(SHORTCUT))), "the Start menu folder is left")
+        self.assertIsNone(self.prefix.registry_key("HKLM", UNINSTALL_KEY), "the uninstall entry is left")
+
+    def check_installed_files(self):
+        folder = self.prefix.unix(INSTALL_DIR)
+        found = sorted(os.path.relpath(os.path.join(dirpath, name), folder).replace(os.sep, "/")
+                       for dirpath, _, names in os.walk(folder) for name in names)
+        self.assertEqual(found, INSTALLED_FILES)
+        self.assertTrue(os.path.exists(self.prefix.unix(SHORTCUT)), "no Start menu shortcut")
+        # Nothing beside the Start menu: no shortcut on the desktop, no menu
+        # entry on this machine's desktop.
+        home = os.path.join(self.folder, "home")
+        made = [os.path.join(d, n) for d, _, names in os.walk(home) for n in names if n.endswith(".desktop")]
+        self.assertEqual(made, [])
+
+    def run_program(self, target, workdir):
+        cwd = self.prefix.unix(workdir) if workdir.upper().startswith("C:") else None
+        started = time.monotonic()
+        process = self.prefix.start(["wine", target], cwd=cwd)
+        try:
+            window_id = self.desktop.find_window("nasobenie")
+            window = Window(self.desktop, window_id)
+            print(f"window open: {time.monotonic() - started:.1f} s, client area at {window.origin}",
+                  file=sys.stderr)
+            self.check_place(window)
+            key = self.check_start_state(window)
+            self.check_layout_against_linux(window)
+            self.work_exercise(window, key)
+            # Closed as a user closes it: Alt+F4 to the window manager, which
+            # asks the window to close.
+            self.desktop.xdotool("windowactivate", "--sync", window_id)
+            self.desktop.key("alt+F4")
+            self.assertEqual(process.wait(timeout=30), 0, "exit status")
+            self.prefix.wait()
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+    def check_place(self, window):
+        """The whole frame in Windows' work area, moved the least from the
+        layout's place, as on Linux: against its right and bottom edges."""
+        def placed():
+            x, y, width, height = frame = self.desktop.x11.outer_geometry(int(window.id))
+            left, top, right, bottom = WORK_AREA
+            self.assertTrue(left <= x and top <= y and x + width <= right and y + height <= bottom,
+                            f"frame {frame} in the work area {WORK_AREA}")
+            # Wine's idea of the frame may differ from openbox's by a pixel
+            # or two.
+            self.assertLessEqual(abs(x - PLACE[0]), 3, f"frame {frame}")
+            self.assertLessEqual(abs(y - PLACE[1]), 3, f"frame {frame}")
+            return frame
+        frame = eventually(placed, 20)
+        print(f"frame under Wine: {frame}", file=sys.stderr)
+
+    def cell_box(self, number):
+        return CELL_PLACES[number] + CELL_SIZE
+
+    def read_board(self, image):
+        return {n: read_digit(image, self.cell_box(n)) for n in CELL_PLACES}
+
+    def check_start_state(self, window):
+        image = window.client(window.settled())
+        image.save(os.path.join(self.folder, "screenshot-start.png"))
+        board = self.read_board(image)
+        self.assertEqual({n: board[n] for n in ANSWER_CELLS}, dict.fromkeys(ANSWER_CELLS),
+                         "answer cells are empty at the start")
+        first = [board[n] or 0 for n in FIRST_FACTOR_CELLS]
+        second = [board[n] or 0 for n in SECOND_FACTOR_CELLS]
+        self.assertTrue(all(d < START_BASE for d in first + second), f"factors {board} in base {START_BASE}")
+        self.assertIsNotNone(board[3])
+        self.assertIsNotNone(board[6])
+        # The open cell: its box has the bold black edge.
+        self.assertEqual(image.getpixel(CELL_PLACES[10]), (0, 0, 0))
+        return AnswerKey(START_BASE, first, second)
+
+    def check_layout_against_linux(self, window):
+        wine = window.client(window.settled())
+        linux = Image.open(LINUX_SCREENSHOT).convert("RGB")
+        self.assertEqual(linux.size, wine.size)
+        # Every cell's box where the Linux window has it, edge for edge: the
+        # ring of pixels just inside and just outside the box, which is
+        # paper, shade or edge on the inside and window on the outside.
+        for number, (left, top) in CELL_PLACES.items():
+            width, height = CELL_SIZE
+            with self.subTest(cell=number):
+                for inside, outside in (((left, top), (left - 1, top - 1)),
+                                        ((left + width - 1, top + height - 1), (left + width, top + height))):
+                    for image, where in ((wine, "Wine"), (linux, "Linux")):
+                        self.assertGreater(abs(luma(image.getpixel(inside)) - luma(image.getpixel(outside))), 40,
+                                           f"Edit{number}'s edge at {inside} under {where}")
+                    self.assertLessEqual(abs(luma(wine.getpixel(outside)) - luma(linux.getpixel(outside))), 12)
+                interior = (left + width - 5, top + height // 2)
+                self.assertIn(wine.getpixel(interior), (PAPER, SHADE), f"Edit{number}'s paper")
+        # The fonts: the same text in the same face at the same size inks a
+        # box of the same size at the same place. Windows' text renderer may
+        # round a glyph's advance otherwise than FreeType does, a pixel here
+        # and there along a line, and a style may frame the panel a pixel
+        # wider; another face, or empty boxes for a missing one, is off by
+        # far more. The version line and the panel's instruction are the
+        # same words at every start.
+        def same_ink(got, wanted, what):
+            message = f"{what}: {got} under Wine, {wanted} on Linux"
+            self.assertIsNotNone(got, message)
+            width, linux_width = got[2] - got[0], wanted[2] - wanted[0]
+            self.assertLessEqual(abs(width - linux_width), max(3, linux_width * 0.03), message)
+            self.assertLessEqual(abs((got[3] - got[1]) - (wanted[3] - wanted[1])), 1, message)
+            self.assertLessEqual(abs(got[0] - wanted[0]), 3, message)
+            self.assertLessEqual(abs(got[1] - wanted[1]), 3, message)
+        same_ink(ink_box(wine, LABEL3), ink_box(linux, LABEL3), "the version line")
+        memo = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
+        wine_lines, linux_lines = ink_lines(wine, memo), ink_lines(linux, memo)
+        self.assertEqual(len(linux_lines), 3, linux_lines)
+        self.assertEqual(len(wine_lines), 3, wine_lines)
+        for number, (got, wanted) in enumerate(zip(wine_lines, linux_lines)):
+            same_ink(got, wanted, f"the panel's line {number}")
+        # The base names: the same widths whatever the style draws beside them.
+        group = (20, 90, 135, 390)
+        widths, linux_widths = text_widths(wine, group), text_widths(linux, group)
+        self.assertEqual(len(widths), len(BASE_NAMES))
+        for got, wanted in zip(widths, linux_widths):
+            self.assertLessEqual(abs(got - wanted), 3, f"base names {widths} under Wine, {linux_widths} on Linux")
+
+    def work_exercise(self, window, key):
+        memo = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
+        for number, step in enumerate(key.steps):
+            with self.subTest(step=number, cell=step.cell):
+                x, y = CELL_PLACES[step.cell]
+                window.click(x + CELL_SIZE[0] // 2, y + CELL_SIZE[1] // 2)
+                if number == 1:
+                    # A wrong digit: erased, and the panel gains its hint.
+                    before = ink_lines(window.client(window.settled()), memo)
+                    self.desktop.key(str((step.digit + 1) % key.base))
+
+                    def wrong_answered():
+                        image = window.client(window.grab())
+                        self.assertIsNone(read_digit(image, self.cell_box(step.cell)))
+                        self.assertGreater(len(ink_lines(image, memo)), len(before))
+                    eventually(wrong_answered)
+                    window.click(x + CELL_SIZE[0] // 2, y + CELL_SIZE[1] // 2)
+                self.desktop.key(str(step.digit))
+
+                def right_answered():
+                    image = window.client(window.grab())
+                    if step.cell == ORDER[-1]:
+                        # The last digit starts the next exercise at once.
+                        board = self.read_board(image)
+                        self.assertEqual([board[n] for n in ANSWER_CELLS], [None] * len(ANSWER_CELLS))
+                        self.assertEqual(image.getpixel(CELL_PLACES[10]), (0, 0, 0))
+                    else:
+                        self.assertEqual(read_digit(image, self.cell_box(step.cell)), step.digit)
+                        # Locked: shaded paper.
+                        self.assertEqual(image.getpixel((x + CELL_SIZE[0] - 4, y + 3)), SHADE)
+                    if number == 0:
+                        image.save(os.path.join(self.folder, "screenshot-first-digit.png"))
+                eventually(right_answered)
+        window.client(window.settled()).save(os.path.join(self.folder, "screenshot-next-exercise.png"))
+
+
+def main():
+    classes = {"UnitSuites": UnitSuites, "Installed": Installed}
+    if len(sys.argv) < 3 or any(name not in classes for name in sys.argv[3:]):
+        raise SystemExit(__doc__)
+    WineTest.build_dir = os.path.abspath(sys.argv[1])
+    WineTest.qt_dir = os.path.abspath(sys.argv[2])
+    suite = unittest.TestSuite()
+    loader = unittest.TestLoader()
+    for name in sys.argv[3:] or list(classes):
+        suite.addTests(loader.loadTestsFromTestCase(classes[name]))
+    WineTest.open()
+    try:
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        WineTest.close()
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
+# The program for Windows, cross-built on this Debian machine:
+#
+#   tools/windows.sh build   Qt for Windows (built once from Debian's source
+#                            and cached, tools/windows-qt.sh), the program
+#                            with MinGW-w64, and from it the installer
+#                            nasobenie-<version>-win64.exe and the portable
+#                            nasobenie-<version>-win64.zip in build/windows/
+#   tools/windows.sh test    the same build with the unit suites, then the
+#                            suites and the installed program under Wine
+#                            (tests/windows/test_wine.py), in a Wine prefix of
+#                            the build folder's own on a private X server
+#
+# build.sh installs what this needs (its windows_packages).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${NASOBENIE_WINDOWS_BUILD:-$here/build/windows}"
+started=$SECONDS
+
+phase() {
+    echo "windows: $* ($((SECONDS - started)) s)"
+}
+
+build() {
+    local testing="$1"
+    phase "Qt for Windows"
+    qt="$("$here/tools/windows-qt.sh" | tail -n1)"
+    phase "building the program against $qt"
+    cmake -S "$here" -B "$build_dir" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$testing" \
+        -DNASOBENIE_BENCH=OFF -DNASOBENIE_DESKTOP_TESTS=OFF >/dev/null
+    cmake --build "$build_dir" --parallel 2
+    phase "packing the installer and the zip"
+    (cd "$build_dir" && cpack -G NSIS >/dev/null && cpack -G ZIP >/dev/null)
+    local file
+    for file in "$build_dir"/nasobenie-*-win64.{exe,zip}; do
+        echo "windows: $file, $(du -k "$file" | cut -f1) kB"
+    done
+}
+
+case "${1:-}" in
+build)
+    build OFF
+    ;;
+test)
+    build ON
+    phase "the suites and the installer under Wine"
+    /usr/bin/python3 "$here/tests/windows/test_wine.py" "$build_dir" "$qt"
+    phase "done"
+    ;;
+*)
+    echo "usage: $0 build|test" >&2
+    exit 2
+    ;;
+esac
