@@ -606,7 +606,13 @@ class Installed(WineTest):
         return AnswerKey(START_BASE, first, second)
 
     def check_layout_against_linux(self, window):
+        # The open cell takes the focus, as it does when a learner starts:
+        # the Windows style marks a focused base with a dotted frame.
+        left, top = CELL_PLACES[10]
+        window.click(left + CELL_SIZE[0] // 2, top + CELL_SIZE[1] // 2)
+        time.sleep(1)
         wine = window.client(window.settled())
+        wine.save(os.path.join(self.folder, "screenshot-layout.png"))
         linux = Image.open(LINUX_SCREENSHOT).convert("RGB")
         self.assertEqual(linux.size, wine.size)
         # Every cell's box where the Linux window has it, edge for edge: the
