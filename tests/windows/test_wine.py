@@ -480,9 +480,15 @@ class UnitSuites(WineTest):
                 # Qt Test's report into a file: what a Windows program writes to
                 # its standard output under Wine need not reach this process.
                 report = os.path.join(self.folder, f"tst_{name}.txt")
-                run = self.prefix.run(["wine", program, "-o", windows_path(report) + ",txt"], extra_env=env,
-                                      capture_output=True, text=True, errors="replace",
-                                      cwd=os.path.join(self.build_dir, "tests"))
+                try:
+                    run = self.prefix.run(["wine", program, "-o", windows_path(report) + ",txt"], extra_env=env,
+                                          capture_output=True, text=True, errors="replace",
+                                          cwd=os.path.join(self.build_dir, "tests"))
+                except subprocess.TimeoutExpired:
+                    # The Windows processes outlive their wine launcher: end
+                    # them all, so that the next suite starts in a quiet prefix.
+                    self.prefix.stop()
+                    self.fail(f"tst_{name} did not finish under Wine")
                 text = open(report, encoding="utf-8", errors="replace").read() if os.path.exists(report) else ""
                 totals = [line for line in text.splitlines() if line.startswith("Totals:")]
                 print(f"tst_{name}: {totals[-1] if totals else 'no totals'}", file=sys.stderr)
