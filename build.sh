@@ -5,7 +5,8 @@
 #   ./build.sh run       install what building and running need, build in
 #                        release mode, start the program
 #   ./build.sh test      install that and every test tool, build, run every test,
-#                        again under the sanitizers, and against Debian 13
+#                        again under the sanitizers, against Debian 13, and the
+#                        Windows build under Wine (tools/windows.sh test)
 #   ./build.sh debian13  only the Debian 13 leg: build against Debian 13's Qt in
 #                        a chroot made once and reused (upgraded on each run),
 #                        and run the suites (tools/debian13.sh), after a run
@@ -131,6 +132,7 @@ test)
     ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
     sanitized_tests
     debian13
+    tools/windows.sh test
     ;;
 debian13)
     if [[ "${2:-}" == --clean ]]; then

@@ -43,6 +43,17 @@ constexpr Headless kHeadless[] = {
 // The first two, in which every command-line answer is tried.
 constexpr int kEveryAnswer = 2;
 
+#if defined(Q_OS_WIN)
+// Windows has no device that is always full, and a program started from the
+// Start menu has no standard output at all, where help written to nowhere is
+// no error; nor does it know DISPLAY or Wayland: there is always a desktop.
+constexpr bool kUnixOutputs = false;
+constexpr bool kUnixDisplays = false;
+#else
+constexpr bool kUnixOutputs = true;
+constexpr bool kUnixDisplays = true;
+#endif
+
 QProcessEnvironment HeadlessEnvironment(const Headless &headless)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -168,6 +179,8 @@ void TestCommandLine::answers_data()
          QStringLiteral("nasobenie: Qt ignores '-display=:0'; write '-display :0'.")},
     };
     for (const Case &c : cases) {
+        if (c.output != Output::Pipe && !kUnixOutputs)
+            continue;
         for (int h = 0; h < kEveryAnswer; ++h) {
             QTest::addRow("%s, %s", c.name, kHeadless[h].name)
                 << c.arguments << c.output << c.answer << c.errorLine << h;
@@ -192,6 +205,8 @@ void TestCommandLine::answers_data()
          QStringLiteral("nasobenie: cannot open Wayland display '%1'").arg(QLatin1String(kDeadWayland))},
     };
     for (const Start &start : starts) {
+        if (!kUnixDisplays)
+            break;
         QTest::addRow("start, %s", start.name)
             << start.arguments << Output::Pipe << Answer::Failure << start.errorLine + kHowToRun << start.headless;
     }

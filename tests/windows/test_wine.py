@@ -43,7 +43,7 @@ sys.path.insert(0, os.path.join(root, "tests", "e2e"))
 sys.path.insert(0, os.path.join(root, "tests"))
 from desktopsession import DesktopSession, wait_for  # noqa: E402
 from answerkey import AnswerKey, FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, ORDER  # noqa: E402
-from harness import CELL_PLACES, CELL_SIZE, MEMO, _X11  # noqa: E402
+from harness import CELL_PLACES, CELL_SIZE, MEMO, _X11, eventually  # noqa: E402
 from test_placement import openbox_config  # noqa: E402
 from texts import BASE_NAMES  # noqa: E402
 
@@ -73,6 +73,8 @@ WORK_AREA = (0, 0, 800, 500)  # left, top, right, bottom
 # Where the rule puts the window on Linux there (tests/e2e/test_placement.py).
 PLACE = (18, 60)
 START_BASE = 5
+# How long a key may take to be answered on the screen under Wine, at most.
+ANSWER_TIME = 15
 LINUX_SCREENSHOT = os.path.join(root, "docs", "screenshot.png")
 BANNER = os.path.join(root, "resources", "banner.png")
 BANNER_PLACE = (120, 8)
@@ -118,8 +120,19 @@ class WinePrefix:
         })
 
     def run(self, args, timeout=300, extra_env=None, **kwargs):
-        env = dict(self.env, **(extra_env or {}))
-        return subprocess.run(args, env=env, stdin=subprocess.DEVNULL, timeout=timeout, **kwargs)
+        return subprocess.run(args, env=self.with_env(extra_env), stdin=subprocess.DEVNULL, timeout=timeout,
+                              **kwargs)
+
+    def with_env(self, extra_env):
+        """The prefix's environment with extra_env for a Windows program.
+        Wine hands no QT_ variable of this machine's environment on to a
+        Windows program (they would be meant for Linux's Qt): it hands on
+        WINEQT_... as QT_..., so a variable meant for the program's own Qt
+        is set by that name."""
+        env = dict(self.env)
+        for name, value in (extra_env or {}).items():
+            env["WINE" + name if name.startswith("QT_") else name] = value
+        return env
 
     def start(self, args, cwd=None):
         return subprocess.Popen(args, env=self.env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -368,7 +381,7 @@ class Desktop:
         try:
             self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-wine-desktop-")
             ready = os.path.join(self._temp.name, "openbox-ready")
-            config = openbox_config(self._temp.name, TASK_BAR)
+            config = openbox_config(self._temp.name, TASK_BAR, None)
             self.session.start(["openbox", "--sm-disable", "--config-file", config,
                                 "--startup", "touch " + ready], {"XDG_CONFIG_HOME": self._temp.name})
             wait_for(lambda: os.path.exists(ready), 20, "openbox")
@@ -405,17 +418,6 @@ class Desktop:
                                    env=self.session.env, capture_output=True, text=True)
             return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
         return wait_for(find, timeout, f"the window of {program}")
-
-
-def eventually(check, timeout=15.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            return check()
-        except AssertionError:
-            if time.monotonic() > deadline:
-                raise
-        time.sleep(0.1)
 
 
 class WineTest(unittest.TestCase):
@@ -679,7 +681,7 @@ class Installed(WineTest):
                         image = window.client(window.grab())
                         self.assertIsNone(read_digit(image, self.cell_box(step.cell)))
                         self.assertGreater(len(ink_lines(image, memo)), len(before))
-                    eventually(wrong_answered)
+                    eventually(wrong_answered, ANSWER_TIME)
                     window.click(x + CELL_SIZE[0] // 2, y + CELL_SIZE[1] // 2)
                 self.desktop.key(str(step.digit))
 
@@ -696,7 +698,7 @@ class Installed(WineTest):
                         self.assertEqual(image.getpixel((x + CELL_SIZE[0] - 4, y + 3)), SHADE)
                     if number == 0:
                         image.save(os.path.join(self.folder, "screenshot-first-digit.png"))
-                eventually(right_answered)
+                eventually(right_answered, ANSWER_TIME)
         window.client(window.settled()).save(os.path.join(self.folder, "screenshot-next-exercise.png"))
 
 
