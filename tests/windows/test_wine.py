@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """The Windows build as a Windows user gets it, run under Wine:
 
-    tests/windows/test_wine.py BUILD_DIR QT_DIR [UnitSuites|Installed]...
+    tests/windows/test_wine.py BUILD_DIR QT_DIR [UnitSuites|Installed|HighDpi]...
 
 BUILD_DIR is the Windows build (tools/windows.sh test makes it, with the
 unit suites, the installer and the zip); QT_DIR the Qt for Windows it was
@@ -19,7 +19,9 @@ started from its Start menu shortcut's target, its window is compared with
 the Linux window (docs/screenshot.png, the picture tools/screenshot.py takes
 of it), a whole exercise is worked by keys and clicks with a wrong digit on
 the way, the window is closed as a user closes it, and the uninstaller
-removes everything it installed.
+removes everything it installed. Last, in a prefix and on a larger screen of
+their own, Windows set to 150 % (144 dpi): the installed window must be
+scaled whole, with nothing clipped.
 
 Needs Debian's Python (/usr/bin/python3) for PIL.
 """
@@ -369,19 +371,20 @@ class Window:
 
 
 class Desktop:
-    """A private X server of SCREEN with openbox, which keeps TASK_BAR
-    (top, bottom, left, right) free at the screen's edges: Windows' work
+    """A private X server of screen (width, height) with openbox, which keeps
+    room (top, bottom, left, right) free at the screen's edges: Windows' work
     area, as Wine reads it from the window manager."""
 
-    def __init__(self):
-        self.session = DesktopSession(screen=f"{SCREEN[0]}x{SCREEN[1]}x24")
+    def __init__(self, screen=SCREEN, room=TASK_BAR):
+        self.session = DesktopSession(screen=f"{screen[0]}x{screen[1]}x24")
+        self.room = room
 
     def __enter__(self):
         self.session.__enter__()
         try:
             self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-wine-desktop-")
             ready = os.path.join(self._temp.name, "openbox-ready")
-            config = openbox_config(self._temp.name, TASK_BAR, None)
+            config = openbox_config(self._temp.name, self.room, None)
             self.session.start(["openbox", "--sm-disable", "--config-file", config,
                                 "--startup", "touch " + ready], {"XDG_CONFIG_HOME": self._temp.name})
             wait_for(lambda: os.path.exists(ready), 20, "openbox")
@@ -418,6 +421,15 @@ class Desktop:
                                    env=self.session.env, capture_output=True, text=True)
             return found.stdout.split()[0] if found.returncode == 0 and found.stdout.split() else None
         return wait_for(find, timeout, f"the window of {program}")
+
+
+def install(test, prefix, build_dir):
+    """Installs the one installer of build_dir into prefix silently, as an
+    administrator does."""
+    installers = [name for name in os.listdir(build_dir) if re.fullmatch(r"nasobenie-.*-win64\.exe", name)]
+    test.assertEqual(installers, [f"nasobenie-{VERSION}-win64.exe"])
+    prefix.run(["wine", os.path.join(build_dir, installers[0]), "/S"], check=True)
+    prefix.wait()
 
 
 class WineTest(unittest.TestCase):
@@ -505,13 +517,8 @@ class Installed(WineTest):
     installer = None
 
     def test_install_run_and_uninstall(self):
-        installers = [name for name in os.listdir(self.build_dir) if re.fullmatch(r"nasobenie-.*-win64\.exe", name)]
-        self.assertEqual(installers, [f"nasobenie-{VERSION}-win64.exe"])
-        installer = os.path.join(self.build_dir, installers[0])
-
         started = time.monotonic()
-        self.prefix.run(["wine", installer, "/S"], check=True)
-        self.prefix.wait()
+        install(self, self.prefix, self.build_dir)
         print(f"silent install: {time.monotonic() - started:.1f} s", file=sys.stderr)
         with self.subTest("installed files"):
             self.check_installed_files()
@@ -702,17 +709,132 @@ class Installed(WineTest):
         window.client(window.settled()).save(os.path.join(self.folder, "screenshot-next-exercise.png"))
 
 
+class HighDpi(unittest.TestCase):
+    """The installed program on a Windows set to 150 % (144 dpi), on a
+    screen of its own where the scaled window fits: Qt scales the whole
+    window by 1.5, the fixed layout with it, and nothing is clipped or left
+    at its size at 96 dpi. The Linux window (docs/screenshot.png) is the
+    measure, scaled."""
+
+    DPI = 144
+    SCALE = DPI / 96
+    SCREEN = (1920, 1080)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = os.path.join(WineTest.build_dir, "wine-high-dpi")
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        cls.desktop = Desktop(cls.SCREEN, None).__enter__()
+        try:
+            cls.prefix = WinePrefix(cls.folder, cls.desktop.session)
+            cls.prefix.boot()
+            # Windows' display scale, which Wine keeps where Windows does.
+            cls.prefix.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                            "REG_DWORD", "/d", str(cls.DPI), "/f"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            cls.prefix.wait()
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        if getattr(cls, "prefix", None):
+            cls.prefix.stop()
+        cls.desktop.__exit__(None, None, None)
+
+    def scaled(self, box):
+        """A box (left, top, right, bottom) of the layout at this scale."""
+        return tuple(round(v * self.SCALE) for v in box)
+
+    def test_window_scaled_whole(self):
+        install(self, self.prefix, WineTest.build_dir)
+        process = self.prefix.start(["wine", INSTALL_DIR + "\\nasobenie.exe"])
+        try:
+            window_id = self.desktop.find_window("nasobenie")
+            # The open cell takes the focus, as when a learner starts, so that
+            # no focus frame is drawn around a base's name.
+            left, top = CELL_PLACES[10]
+            centre = self.scaled((left + CELL_SIZE[0] / 2, top + CELL_SIZE[1] / 2))
+            self.desktop.xdotool("mousemove", "--window", window_id, *centre, "click", 1)
+            time.sleep(1)
+            image = self.desktop.settled_grab(window_id)
+            image.save(os.path.join(self.folder, "screenshot.png"))
+            linux = Image.open(LINUX_SCREENSHOT).convert("RGB")
+            self.check_window(window_id, image, linux)
+            self.check_cells(image)
+            self.check_texts(image, linux)
+            self.desktop.xdotool("windowactivate", "--sync", window_id)
+            self.desktop.key("alt+F4")
+            self.assertEqual(process.wait(timeout=30), 0, "exit status")
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+    def check_window(self, window_id, image, linux):
+        # The client area, 780 x 415 at 96 dpi, grows by the scale.
+        client = (round(780 * self.SCALE), round(415 * self.SCALE))
+        self.assertLessEqual(abs(image.width - client[0]), 1, image.size)
+        self.assertLessEqual(abs(image.height - client[1]), 1, image.size)
+        x, y, width, height = frame = self.desktop.x11.outer_geometry(int(window_id))
+        self.assertTrue(0 <= x and 0 <= y and x + width <= self.SCREEN[0] and y + height <= self.SCREEN[1],
+                        f"frame {frame} on the screen {self.SCREEN}")
+
+    def check_cells(self, image):
+        # Every cell's edge where the scaled layout has it: the dark pixels
+        # around the box are its edge, and the box is paper or shade inside.
+        for number, (left, top) in CELL_PLACES.items():
+            width, height = CELL_SIZE
+            with self.subTest(cell=number):
+                box = self.scaled((left, top, left + width, top + height))
+                around = (box[0] - 4, box[1] - 4, box[2] + 4, box[3] + 4)
+                edge = ink_box(image, around, dark=180)
+                self.assertIsNotNone(edge, f"Edit{number} at {box}")
+                found = (around[0] + edge[0], around[1] + edge[1], around[0] + edge[2], around[1] + edge[3])
+                for got, wanted in zip(found, box):
+                    self.assertLessEqual(abs(got - wanted), 2, f"Edit{number}: edge {found}, layout {box}")
+                interior = ((box[0] + box[2]) // 2 + round(8 * self.SCALE), (box[1] + box[3]) // 2)
+                self.assertIn(image.getpixel(interior), (PAPER, SHADE), f"Edit{number}'s paper")
+
+    def check_texts(self, image, linux):
+        # The same text at 1.5 times the size inks a box 1.5 times as wide
+        # and high, within a few pixels of hinting; a clipped line or a
+        # font left at its 96-dpi size is off by far more.
+        def scaled_ink(got, wanted, what):
+            message = f"{what}: {got} at {self.DPI} dpi, {wanted} at 96 dpi on Linux"
+            self.assertIsNotNone(got, message)
+            width, height = got[2] - got[0], got[3] - got[1]
+            wanted_width, wanted_height = (wanted[2] - wanted[0]) * self.SCALE, (wanted[3] - wanted[1]) * self.SCALE
+            self.assertLessEqual(abs(width - wanted_width), max(4, wanted_width * 0.05), message)
+            self.assertLessEqual(abs(height - wanted_height), 3, message)
+        scaled_ink(ink_box(image, self.scaled(LABEL3)), ink_box(linux, LABEL3), "the version line")
+        memo = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
+        lines, linux_lines = ink_lines(image, self.scaled(memo)), ink_lines(linux, memo)
+        self.assertEqual(len(lines), len(linux_lines), lines)
+        for number, (got, wanted) in enumerate(zip(lines, linux_lines)):
+            scaled_ink(got, wanted, f"the panel's line {number}")
+        group = (20, 90, 135, 390)
+        widths, linux_widths = text_widths(image, self.scaled(group)), text_widths(linux, group)
+        self.assertEqual(len(widths), len(BASE_NAMES), widths)
+        for got, wanted in zip(widths, linux_widths):
+            self.assertLessEqual(abs(got - wanted * self.SCALE), max(4, wanted * self.SCALE * 0.06),
+                                 f"base names {widths} at {self.DPI} dpi, {linux_widths} at 96 dpi on Linux")
+
+
 def main():
-    classes = {"UnitSuites": UnitSuites, "Installed": Installed}
+    classes = {"UnitSuites": UnitSuites, "Installed": Installed, "HighDpi": HighDpi}
     if len(sys.argv) < 3 or any(name not in classes for name in sys.argv[3:]):
         raise SystemExit(__doc__)
     WineTest.build_dir = os.path.abspath(sys.argv[1])
     WineTest.qt_dir = os.path.abspath(sys.argv[2])
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
-    for name in sys.argv[3:] or list(classes):
+    names = sys.argv[3:] or list(classes)
+    for name in names:
         suite.addTests(loader.loadTestsFromTestCase(classes[name]))
-    WineTest.open()
+    if any(issubclass(classes[name], WineTest) for name in names):
+        WineTest.open()
     try:
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:
