@@ -134,18 +134,22 @@ class Desktop:
 
     monitors, a list of (x, y, width, height), splits the one X screen into
     monitors (RandR monitors, as a laptop beside a projector has) before
-    openbox starts; by default the screen is one monitor."""
+    openbox starts; by default the screen is one monitor. Without
+    accessibility, neither D-Bus nor the accessibility bus runs, and this
+    process's environment is left as it is."""
 
-    def __init__(self, screen="1280x1024x24", openbox_config=OPENBOX_CONFIG, monitors=None):
-        self.session = DesktopSession(screen=screen, accessibility=True)
+    def __init__(self, screen="1280x1024x24", openbox_config=OPENBOX_CONFIG, monitors=None, accessibility=True):
+        self.session = DesktopSession(screen=screen, accessibility=accessibility)
         self.openbox_config = openbox_config
         self.monitors = monitors or []
+        self.accessibility = accessibility
 
     def open(self):
         self.session.__enter__()
         try:
-            # The AT-SPI client library in this process finds the buses through these.
-            os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
+            if self.accessibility:
+                # The AT-SPI client library in this process finds the buses through these.
+                os.environ.update({key: self.session.env[key] for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")})
             for index, (x, y, width, height) in enumerate(self.monitors):
                 # The first takes over Xvfb's one output, whose own monitor
                 # would otherwise cover the whole screen; sizes in millimetres

@@ -43,9 +43,10 @@ root = os.path.dirname(os.path.dirname(here))
 sys.path.insert(0, os.path.join(root, "tools"))
 sys.path.insert(0, os.path.join(root, "tests", "e2e"))
 sys.path.insert(0, os.path.join(root, "tests"))
-from desktopsession import DesktopSession, wait_for  # noqa: E402
+from desktopsession import wait_for  # noqa: E402
 from answerkey import AnswerKey, FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, ORDER  # noqa: E402
-from harness import CELL_PLACES, CELL_SIZE, MEMO, _X11, eventually  # noqa: E402
+import harness  # noqa: E402
+from harness import CELL_PLACES, CELL_SIZE, MEMO, eventually  # noqa: E402
 from test_placement import openbox_config  # noqa: E402
 from texts import BASE_NAMES  # noqa: E402
 
@@ -370,42 +371,23 @@ class Window:
         self.desktop.xdotool("mousemove", "--window", self.id, x + dx, y + dy, "click", 1)
 
 
-class Desktop:
+class Desktop(harness.Desktop):
     """A private X server of screen (width, height) with openbox, which keeps
     room (top, bottom, left, right) free at the screen's edges: Windows' work
-    area, as Wine reads it from the window manager."""
+    area, as Wine reads it from the window manager. No accessibility bus:
+    Windows programs under Wine do not use it."""
 
     def __init__(self, screen=SCREEN, room=TASK_BAR):
-        self.session = DesktopSession(screen=f"{screen[0]}x{screen[1]}x24")
-        self.room = room
+        self._config = tempfile.TemporaryDirectory(prefix="nasobenie-wine-desktop-")
+        super().__init__(f"{screen[0]}x{screen[1]}x24", openbox_config(self._config.name, room, None),
+                         accessibility=False)
 
     def __enter__(self):
-        self.session.__enter__()
-        try:
-            self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-wine-desktop-")
-            ready = os.path.join(self._temp.name, "openbox-ready")
-            config = openbox_config(self._temp.name, self.room, None)
-            self.session.start(["openbox", "--sm-disable", "--config-file", config,
-                                "--startup", "touch " + ready], {"XDG_CONFIG_HOME": self._temp.name})
-            wait_for(lambda: os.path.exists(ready), 20, "openbox")
-            self.x11 = _X11(self.session.env["DISPLAY"])
-        except BaseException:
-            self.session.close()
-            raise
-        return self
+        return self.open()
 
     def __exit__(self, *exc):
-        if hasattr(self, "x11"):
-            self.x11.close()
-        self.session.close()
-        self._temp.cleanup()
-
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *(str(arg) for arg in args)], env=self.session.env,
-                              capture_output=True, text=True, check=True).stdout
-
-    def key(self, *keys):
-        self.xdotool("key", "--clearmodifiers", *keys)
+        self.close()
+        self._config.cleanup()
 
     def grab(self, window):
         return self.session.grab(window)
