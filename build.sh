@@ -118,6 +118,25 @@ debian13() {
     tests/debian13-kill.sh "${debian13_packages[@]}"
 }
 
+# Qt for Windows, when it is not cached yet, takes longer to build than
+# anything else here: it starts first, in the background at the lowest
+# priority, on what the other legs leave of the cores (the desktop tests
+# mostly wait), and the Windows leg waits for it. Cached, it is found at once.
+# If it fails, the Windows leg tries again and shows why.
+windows_qt_in_background() {
+    mkdir -p build
+    # A process group of its own, so that stopping this script stops the
+    # compilers too (the build goes on where it stopped next time).
+    setsid nice -n 19 tools/windows-qt.sh >/dev/null 2>build/windows-qt.log </dev/null &
+    windows_qt_pid=$!
+    trap 'kill -- "-$windows_qt_pid" 2>/dev/null || true' EXIT
+}
+
+windows_qt_wait() {
+    wait "$windows_qt_pid" || echo "Qt for Windows in the background failed (build/windows-qt.log)" >&2
+    trap - EXIT
+}
+
 case "${1:-}" in
 run)
     install_missing "${run_packages[@]}"
@@ -127,11 +146,13 @@ run)
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+    windows_qt_in_background
     # Every optional part on: a tool that is missing stops the configure.
     build build/test RelWithDebInfo -DBUILD_TESTING=ON -DNASOBENIE_BENCH=ON -DNASOBENIE_DESKTOP_TESTS=ON
     ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
     sanitized_tests
     debian13
+    windows_qt_wait
     tools/windows.sh test
     ;;
 debian13)
