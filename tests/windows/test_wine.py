@@ -20,8 +20,8 @@ the Linux window (docs/screenshot.png, the picture tools/screenshot.py takes
 of it), a whole exercise is worked by keys and clicks with a wrong digit on
 the way, the window is closed as a user closes it, and the uninstaller
 removes everything it installed. Last, in a prefix and on a larger screen of
-their own, Windows set to 150 % (144 dpi): the installed window must be
-scaled whole, with nothing clipped.
+their own, Windows set to 150 % (144 dpi): the program unpacked from the
+portable .zip must show its window scaled whole, with nothing clipped.
 
 Needs Debian's Python (/usr/bin/python3) for PIL.
 """
@@ -35,6 +35,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zipfile
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
@@ -414,6 +415,24 @@ def install(test, prefix, build_dir):
     prefix.wait()
 
 
+def unpack_portable(test, prefix, build_dir):
+    """Unpacks the one portable .zip of build_dir onto the prefix's drive C:,
+    as a teacher unpacks it onto a USB stick, after checking that it holds
+    the installer's files in one folder; returns its nasobenie.exe as
+    Windows names it."""
+    archives = [name for name in os.listdir(build_dir) if re.fullmatch(r"nasobenie-.*-win64\.zip", name)]
+    test.assertEqual(archives, [f"nasobenie-{VERSION}-win64.zip"])
+    folder = f"nasobenie-{VERSION}-win64"
+    with zipfile.ZipFile(os.path.join(build_dir, archives[0])) as archive:
+        names = [name for name in archive.namelist() if not name.endswith("/")]
+        test.assertEqual(sorted(name.split("/", 1)[0] for name in names), [folder] * len(names))
+        # Everything the installer installs but its uninstaller.
+        test.assertEqual(sorted(name.split("/", 1)[1] for name in names),
+                         [name for name in INSTALLED_FILES if name != "Uninstall.exe"])
+        archive.extractall(prefix.unix("C:\\"))
+    return "C:\\" + folder + "\\nasobenie.exe"
+
+
 class WineTest(unittest.TestCase):
     """One private desktop and one Wine prefix, under the build folder's
     wine/, for every test of the run."""
@@ -692,7 +711,7 @@ class Installed(WineTest):
 
 
 class HighDpi(unittest.TestCase):
-    """The installed program on a Windows set to 150 % (144 dpi), on a
+    """The portable .zip's program on a Windows set to 150 % (144 dpi), on a
     screen of its own where the scaled window fits: Qt scales the whole
     window by 1.5, the fixed layout with it, and nothing is clipped or left
     at its size at 96 dpi. The Linux window (docs/screenshot.png) is the
@@ -730,8 +749,8 @@ class HighDpi(unittest.TestCase):
         return tuple(round(v * self.SCALE) for v in box)
 
     def test_window_scaled_whole(self):
-        install(self, self.prefix, WineTest.build_dir)
-        process = self.prefix.start(["wine", INSTALL_DIR + "\\nasobenie.exe"])
+        program = unpack_portable(self, self.prefix, WineTest.build_dir)
+        process = self.prefix.start(["wine", program])
         try:
             window_id = self.desktop.find_window("nasobenie")
             # The open cell takes the focus, as when a learner starts, so that
