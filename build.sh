@@ -124,17 +124,28 @@ debian13() {
 # mostly wait), and the Windows leg waits for it. Cached, it is found at once.
 # If it fails, the Windows leg tries again and shows why.
 windows_qt_in_background() {
+    windows_qt_pid=
+    # Only where it needs no password: a prompt in the background would stop it.
+    if [[ $(id -u) -ne 0 ]] && ! sudo -n true 2>/dev/null; then
+        return
+    fi
     mkdir -p build
-    # A process group of its own, so that stopping this script stops the
-    # compilers too (the build goes on where it stopped next time).
-    setsid nice -n 19 tools/windows-qt.sh >/dev/null 2>build/windows-qt.log </dev/null &
+    # A process group of its own (job control for this one command), so that
+    # stopping this script stops the compilers too (the build goes on where
+    # it stopped next time); in this session still, where nice counts
+    # against the other legs.
+    set -m
+    nice -n 19 tools/windows-qt.sh >/dev/null 2>build/windows-qt.log </dev/null &
     windows_qt_pid=$!
+    set +m
     trap 'kill -- "-$windows_qt_pid" 2>/dev/null || true' EXIT
 }
 
 windows_qt_wait() {
-    wait "$windows_qt_pid" || echo "Qt for Windows in the background failed (build/windows-qt.log)" >&2
-    trap - EXIT
+    if [[ -n "$windows_qt_pid" ]]; then
+        wait "$windows_qt_pid" || echo "Qt for Windows in the background failed (build/windows-qt.log)" >&2
+        trap - EXIT
+    fi
 }
 
 case "${1:-}" in
