@@ -83,6 +83,10 @@ LINUX_SCREENSHOT = os.path.join(root, "docs", "screenshot.png")
 BANNER = os.path.join(root, "resources", "banner.png")
 BANNER_PLACE = (120, 8)
 LABEL3 = (200, 378, 700, 400)  # around the version line, inside a client area less its frame
+# Inside the panel's edges: where its text lines are drawn.
+MEMO_TEXT = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
+# Around the base names, inside the group's frame.
+BASE_GROUP = (20, 90, 135, 390)
 FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 SHIPPED_FACES = [FACE, FACE.replace("Regular", "Bold")]
 CELL_FONT_PIXELS = 16
@@ -661,34 +665,31 @@ class Installed(WineTest):
             self.assertLessEqual(abs(got[0] - wanted[0]), 3, message)
             self.assertLessEqual(abs(got[1] - wanted[1]), 3, message)
         same_ink(ink_box(wine, LABEL3), ink_box(linux, LABEL3), "the version line")
-        memo = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
-        wine_lines, linux_lines = ink_lines(wine, memo), ink_lines(linux, memo)
+        wine_lines, linux_lines = ink_lines(wine, MEMO_TEXT), ink_lines(linux, MEMO_TEXT)
         self.assertEqual(len(linux_lines), 3, linux_lines)
         self.assertEqual(len(wine_lines), 3, wine_lines)
         for number, (got, wanted) in enumerate(zip(wine_lines, linux_lines)):
             same_ink(got, wanted, f"the panel's line {number}")
         # The base names: the same widths whatever the style draws beside them.
-        group = (20, 90, 135, 390)
-        widths, linux_widths = text_widths(wine, group), text_widths(linux, group)
+        widths, linux_widths = text_widths(wine, BASE_GROUP), text_widths(linux, BASE_GROUP)
         self.assertEqual(len(widths), len(BASE_NAMES))
         for got, wanted in zip(widths, linux_widths):
             self.assertLessEqual(abs(got - wanted), 3, f"base names {widths} under Wine, {linux_widths} on Linux")
 
     def work_exercise(self, window, key):
-        memo = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
         for number, step in enumerate(key.steps):
             with self.subTest(step=number, cell=step.cell):
                 x, y = CELL_PLACES[step.cell]
                 window.click(x + CELL_SIZE[0] // 2, y + CELL_SIZE[1] // 2)
                 if number == 1:
                     # A wrong digit: erased, and the panel gains its hint.
-                    before = ink_lines(window.client(window.settled()), memo)
+                    before = ink_lines(window.client(window.settled()), MEMO_TEXT)
                     self.desktop.key(str((step.digit + 1) % key.base))
 
                     def wrong_answered():
                         image = window.client(window.grab())
                         self.assertIsNone(read_digit(image, self.cell_box(step.cell)))
-                        self.assertGreater(len(ink_lines(image, memo)), len(before))
+                        self.assertGreater(len(ink_lines(image, MEMO_TEXT)), len(before))
                     eventually(wrong_answered, ANSWER_TIME)
                     window.click(x + CELL_SIZE[0] // 2, y + CELL_SIZE[1] // 2)
                 self.desktop.key(str(step.digit))
@@ -810,13 +811,11 @@ class HighDpi(unittest.TestCase):
             self.assertLessEqual(abs(width - wanted_width), max(4, wanted_width * 0.05), message)
             self.assertLessEqual(abs(height - wanted_height), 3, message)
         scaled_ink(ink_box(image, self.scaled(LABEL3)), ink_box(linux, LABEL3), "the version line")
-        memo = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
-        lines, linux_lines = ink_lines(image, self.scaled(memo)), ink_lines(linux, memo)
+        lines, linux_lines = ink_lines(image, self.scaled(MEMO_TEXT)), ink_lines(linux, MEMO_TEXT)
         self.assertEqual(len(lines), len(linux_lines), lines)
         for number, (got, wanted) in enumerate(zip(lines, linux_lines)):
             scaled_ink(got, wanted, f"the panel's line {number}")
-        group = (20, 90, 135, 390)
-        widths, linux_widths = text_widths(image, self.scaled(group)), text_widths(linux, group)
+        widths, linux_widths = text_widths(image, self.scaled(BASE_GROUP)), text_widths(linux, BASE_GROUP)
         self.assertEqual(len(widths), len(BASE_NAMES), widths)
         for got, wanted in zip(widths, linux_widths):
             self.assertLessEqual(abs(got - wanted * self.SCALE), max(4, wanted * self.SCALE * 0.06),
