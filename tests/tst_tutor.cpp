@@ -7,6 +7,7 @@
 
 #include "board.h"
 #include "junk.h"
+#include "layoutfacts.h"
 #include "texts.h"
 #include "walk.h"
 #include "worked.h"
@@ -58,19 +59,20 @@ QStringList Add(int column)
     return {texts::Text("step.add.line0"), QString(), texts::Text("step.add.line2", {{"column", column}})};
 }
 
-const QList<After> kAfter = {
-    {10, 9, Multiply(0, 1)},  {9, 8, Multiply(0, 2)},   {8, 7, kCopyDown},       {7, 14, Multiply(1, 0)},
-    {14, 13, Multiply(1, 1)}, {13, 12, Multiply(1, 2)}, {12, 11, kCopyDown},     {11, 18, Multiply(2, 0)},
-    {18, 17, Multiply(2, 1)}, {17, 16, Multiply(2, 2)}, {16, 15, kCopyDown},     {15, 25, Add(0)},
-    {25, 24, Add(1)},         {24, 23, Add(2)},         {23, 22, Add(3)},        {22, 21, Add(4)},
-    {21, 20, Add(5)},         {20, 19, Add(6)},         {19, 10, kFollowOnLines},
+// Lines 0 to 2 after a correct digit, by the step in the order the cells
+// open (layout::AnswerOrder()).
+const QList<QStringList> kLinesAfter = {
+    Multiply(0, 1), Multiply(0, 2), kCopyDown, Multiply(1, 0), Multiply(1, 1), Multiply(1, 2), kCopyDown,
+    Multiply(2, 0), Multiply(2, 1), Multiply(2, 2), kCopyDown, Add(0),         Add(1),         Add(2),
+    Add(3),         Add(4),         Add(5),    Add(6),         kFollowOnLines,
 };
 
-const After &AfterCell(int cell)
+After AfterCell(int cell)
 {
-    for (const After &after : kAfter) {
-        if (after.Cell == cell)
-            return after;
+    const std::array<int, 19> order = layout::AnswerOrder();
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        if (order[step] == cell)
+            return {cell, order[(step + 1) % order.size()], kLinesAfter[qsizetype(step)]};
     }
     qFatal("no answer cell %d", cell);
 }
@@ -144,17 +146,10 @@ void Enter(Board &board, How how, int cell, const QString &text)
         // The check run as a change of the cell's text runs it, on a cell holding the empty text.
         QCOMPARE(board.Text(cell), QString());
         {
-            using Handler = void (TForm1::*)(QObject *);
-            static const Handler handlers[] = {
-                &TForm1::Edit7Change,  &TForm1::Edit8Change,  &TForm1::Edit9Change,  &TForm1::Edit10Change,
-                &TForm1::Edit11Change, &TForm1::Edit12Change, &TForm1::Edit13Change, &TForm1::Edit14Change,
-                &TForm1::Edit15Change, &TForm1::Edit16Change, &TForm1::Edit17Change, &TForm1::Edit18Change,
-                &TForm1::Edit19Change, &TForm1::Edit20Change, &TForm1::Edit21Change, &TForm1::Edit22Change,
-                &TForm1::Edit23Change, &TForm1::Edit24Change, &TForm1::Edit25Change,
-            };
-            TForm1 &form = *board.form;
-            const Handler handler = handlers[cell - kFirstAnswerCell];
-            (form.*handler)(board.Cell(cell));
+            // The handler the window binds to the cell, from the window's own table.
+            const TForm1::ChangeHandler handler = TForm1::ChangeHandlerOf(cell);
+            QVERIFY(handler);
+            ((*board.form).*handler)(board.Cell(cell));
         }
         break;
     }
@@ -221,9 +216,9 @@ void tst_Tutor::workedExercise()
 
         board.Type(step.Cell, QString::number(step.Digit));
         actual = Read(board);
-        if (step.Cell == 19)
+        if (step.Cell == layout::AnswerOrder().back())
             break; // the follow-on has its own test
-        const After &after = AfterCell(step.Cell);
+        const After after = AfterCell(step.Cell);
         expected.text[step.Cell] = QString::number(step.Digit);
         expected.enabled[step.Cell] = false;
         expected.enabled[after.Next] = true;
@@ -331,7 +326,7 @@ void tst_Tutor::entry()
     case Wrong:
         break;
     case Correct: {
-        const After &after = AfterCell(cell);
+        const After after = AfterCell(cell);
         expected.text[cell] = text;
         expected.enabled[cell] = false;
         expected.enabled[after.Next] = true;
