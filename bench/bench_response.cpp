@@ -12,9 +12,9 @@
 #include "accessibility/accessiblewindow.h"
 #include "exercise/exercise.h"
 #include "exercise/random.h"
+#include "tutor/steps.h"
 #include "tutor/view.h"
 #include "window/form1.h"
-#include "window/layout.h"
 #include "window/memo.h"
 #include "window/radiogroup.h"
 
@@ -48,14 +48,10 @@ private:
     std::mt19937 m_engine{kSeed};
 };
 
-// The answer cells in the order an exercise is worked: each partial row from
-// its ones upwards, then the result from column 0 to column 6.
-constexpr std::array<int, 19> kWorkOrder = {10, 9, 8, 7, 14, 13, 12, 11, 18, 17, 16, 15, 25, 24, 23, 22, 21, 20, 19};
-constexpr int kFirstCell = 10;
-constexpr int kLastCell = 19;
-
-// Tops of the three partial rows in the layout; the result row lies below them.
-constexpr std::array<int, 3> kPartialRowTops = {184, 224, 264};
+// The first and the last answer cell of an exercise, from the tutor's own
+// table: the benchmark times the program's order, it does not check it.
+const int kFirstCell = kSteps.front().Cell;
+const int kLastCell = kSteps.back().Cell;
 
 // Counts the paint events of the widgets it watches.
 class PaintCounter final : public QObject {
@@ -108,12 +104,10 @@ public:
         for (int row = 0; row < 3; ++row)
             worked.ComputePartialRow(row);
         worked.ComputeSum();
-        const auto place = Layout::kCells[cell];
-        for (int row = 0; row < 3; ++row) {
-            if (place.Top == kPartialRowTops[row])
-                return worked.Partial[row].Digit[place.Column - row];
-        }
-        return worked.SumDigit[place.Column];
+        const TStep &step = StepOfCell(cell);
+        if (step.Row == kResultRow)
+            return worked.SumDigit[step.Order];
+        return worked.Partial[step.Row].Digit[step.Order];
     }
 
     int WrongDigit(int cell) const { return (RightDigit(cell) + 1) % Base(); }
@@ -256,12 +250,12 @@ void WholeExercise(benchmark::State &state)
     const long residentBefore = ResidentKiB();
     Stopwatch stopwatch(state);
     for (auto _ : state) {
-        std::array<QString, kWorkOrder.size()> digits;
-        for (std::size_t i = 0; i < kWorkOrder.size(); ++i)
-            digits[i] = Board::Text(board.RightDigit(kWorkOrder[i]));
+        std::array<QString, kSteps.size()> digits;
+        for (std::size_t i = 0; i < kSteps.size(); ++i)
+            digits[i] = Board::Text(board.RightDigit(kSteps[i].Cell));
         stopwatch.Time([&] {
-            for (std::size_t i = 0; i < kWorkOrder.size(); ++i)
-                board.Cell(kWorkOrder[i])->setText(digits[i]);
+            for (std::size_t i = 0; i < kSteps.size(); ++i)
+                board.Cell(kSteps[i].Cell)->setText(digits[i]);
         });
         if (board.OpenCell() != kFirstCell || !board.Cell(kLastCell)->text().isEmpty()) {
             state.SkipWithError("the exercise did not end in a follow-on");
@@ -269,7 +263,7 @@ void WholeExercise(benchmark::State &state)
         }
         Board::Settle();
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kWorkOrder.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kSteps.size()));
     state.counters["rss_growth_KiB"] = static_cast<double>(ResidentKiB() - residentBefore);
 }
 

@@ -2,8 +2,9 @@
 """The layout the tests expect, read from layout.json beside this file.
 
 The tests' own table of where every control stands in the client area, in
-pixels at 96 dpi, how large it is, the fonts, the panel's line count and the
-ink of the factor digits; the C++ tests read the same file through
+pixels at 96 dpi, how large it is, the fonts, the panel's line count, the
+ink of the factor digits, which cell holds which digit of which row and the
+base selected at start; the C++ tests read the same file through
 layoutfacts.h. Boxes are (left, top, width, height), places (left, top).
 """
 
@@ -25,6 +26,18 @@ WINDOW_IN_OPENBOX = (WINDOW[0], WINDOW[1], WINDOW[2] + OPENBOX_FRAME[0] + OPENBO
 CELL_SIZE = tuple(_TABLE["cell"]["size"])
 # Top-left corner of Edit1 to Edit25, by cell number.
 CELL_PLACES = {number: tuple(place) for number, place in enumerate(_TABLE["cells"], start=1)}
+# The cells of the grid by row and order: FIRST_FACTOR_CELLS[j] holds digit j
+# of the first factor, PARTIAL_CELLS[k][j] digit j of partial row k,
+# RESULT_CELLS[c] digit c of the product.
+FIRST_FACTOR_CELLS = list(_TABLE["grid"]["factor1"])
+SECOND_FACTOR_CELLS = list(_TABLE["grid"]["factor2"])
+PARTIAL_CELLS = [list(row) for row in _TABLE["grid"]["partial"]]
+RESULT_CELLS = list(_TABLE["grid"]["result"])
+# The answer cells in the order they open: each partial row from its ones
+# upwards, then the product from column 0 leftwards.
+ORDER = [cell for row in PARTIAL_CELLS for cell in row] + RESULT_CELLS
+# The base selected at start.
+START_BASE = _TABLE["start_base"]
 PANEL_LINES = _TABLE["panel_lines"]
 RED = tuple(_TABLE["ink"]["red"])
 BLACK = tuple(_TABLE["ink"]["black"])

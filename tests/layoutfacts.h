@@ -3,8 +3,9 @@
 
 // The layout the tests expect, read from tests/layout.json: where every
 // control stands and how large it is, in pixels at 96 dpi from the top-left
-// corner of the client area, the fonts, the panel's line count and the ink of
-// the factor digits. The tests' own table, written apart from the program's
+// corner of the client area, the fonts, the panel's line count, the ink of
+// the factor digits, which cell holds which digit of which row, the order in
+// which the answer cells open, and the base selected at start. The tests' own table, written apart from the program's
 // layout so that a control moved in the program fails the tests; the Python
 // tests read the same file through tests/layout.py.
 
@@ -18,6 +19,9 @@
 #include <QSize>
 #include <QString>
 
+#include <array>
+#include <cstddef>
+
 #ifndef NASOBENIE_LAYOUT_JSON
 #error "NASOBENIE_LAYOUT_JSON must name tests/layout.json"
 #endif
@@ -28,6 +32,16 @@ struct Control {
     // A label sizes itself to its text: only its place is fixed, its size invalid.
     QRect Box;
     int FontPixels = 0;
+};
+
+// The cells of the grid by row and order: Factor1[j] holds digit j of the
+// first factor, Partial[k][j] digit j of partial row k, Result[c] digit c of
+// the product.
+struct Grid {
+    std::array<int, 3> Factor1{};
+    std::array<int, 3> Factor2{};
+    std::array<std::array<int, 4>, 3> Partial{};
+    std::array<int, 7> Result{};
 };
 
 struct Table {
@@ -41,6 +55,8 @@ struct Table {
     int PanelLines = 0;
     QColor Red;
     QColor Black;
+    Grid CellGrid;
+    int StartBase = 0;
 };
 
 inline const Table &Read()
@@ -90,6 +106,23 @@ inline const Table &Read()
         t.PanelLines = Number(path, Entry(path, root, "panel_lines"), "panel_lines");
         t.Red = colour("red");
         t.Black = colour("black");
+        const QJsonObject grid = Entry(path, root, "grid").toObject();
+        const auto row = [&](const QJsonValue &value, auto &cells, const char *what) {
+            const QJsonArray array = value.toArray();
+            if (array.size() != qsizetype(cells.size()))
+                Fail(path, QByteArray("grid ") + what + " does not list " + QByteArray::number(cells.size()) + " cells");
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                cells[i] = Number(path, array[qsizetype(i)], what);
+        };
+        row(Entry(path, grid, "factor1"), t.CellGrid.Factor1, "factor1");
+        row(Entry(path, grid, "factor2"), t.CellGrid.Factor2, "factor2");
+        const QJsonArray partial = Entry(path, grid, "partial").toArray();
+        if (partial.size() != 3)
+            Fail(path, "grid partial does not list 3 rows");
+        for (int k = 0; k < 3; ++k)
+            row(partial[k], t.CellGrid.Partial[k], "partial");
+        row(Entry(path, grid, "result"), t.CellGrid.Result, "result");
+        t.StartBase = Number(path, Entry(path, root, "start_base"), "start_base");
         return t;
     }();
     return table;
@@ -99,6 +132,26 @@ inline const Table &Read()
 inline QRect CellBox(int cell)
 {
     return QRect(Read().Cells[cell], Read().CellSize);
+}
+
+inline const Grid &CellGrid()
+{
+    return Read().CellGrid;
+}
+
+// The answer cells in the order they open: each partial row from its ones
+// upwards, then the product from column 0 leftwards.
+inline std::array<int, 19> AnswerOrder()
+{
+    std::array<int, 19> order{};
+    std::size_t next = 0;
+    for (const auto &row : CellGrid().Partial) {
+        for (int cell : row)
+            order[next++] = cell;
+    }
+    for (int cell : CellGrid().Result)
+        order[next++] = cell;
+    return order;
 }
 
 // A control other than a cell, by its object name; stops the test if the

@@ -8,6 +8,7 @@
 // over AT-SPI.)
 
 #include "board.h"
+#include "layoutfacts.h"
 #include "texts.h"
 
 #include <QAccessible>
@@ -39,24 +40,6 @@ void Walk(QAccessibleInterface *node, QHash<QObject *, QString> &names)
         Walk(child, names);
     }
 }
-
-// Every cell with its row and order as the layout places it.
-struct CellPlace {
-    int Cell;
-    const char *Row; // key of the row's name in the texts table
-    int Order;
-};
-constexpr CellPlace kCellPlaces[] = {
-    {1, "cell.row.factor1", 2},   {2, "cell.row.factor1", 1},   {3, "cell.row.factor1", 0},
-    {4, "cell.row.factor2", 2},   {5, "cell.row.factor2", 1},   {6, "cell.row.factor2", 0},
-    {7, "cell.row.partial0", 3},  {8, "cell.row.partial0", 2},  {9, "cell.row.partial0", 1},
-    {10, "cell.row.partial0", 0}, {11, "cell.row.partial1", 3}, {12, "cell.row.partial1", 2},
-    {13, "cell.row.partial1", 1}, {14, "cell.row.partial1", 0}, {15, "cell.row.partial2", 3},
-    {16, "cell.row.partial2", 2}, {17, "cell.row.partial2", 1}, {18, "cell.row.partial2", 0},
-    {19, "cell.row.result", 6},   {20, "cell.row.result", 5},   {21, "cell.row.result", 4},
-    {22, "cell.row.result", 3},   {23, "cell.row.result", 2},   {24, "cell.row.result", 1},
-    {25, "cell.row.result", 0},
-};
 
 } // namespace
 
@@ -108,10 +91,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("cell");
         QTest::addColumn<QString>("name");
-        for (const CellPlace &place : kCellPlaces) {
-            QTest::addRow("Edit%d", place.Cell)
-                << place.Cell << texts::Text("cell.name", {{"row", texts::Text(place.Row)}, {"order", place.Order}});
-        }
+        const auto addRows = [](const auto &cells, const char *row) {
+            for (int order = 0; order < int(cells.size()); ++order) {
+                QTest::addRow("Edit%d", cells[order])
+                    << cells[order] << texts::Text("cell.name", {{"row", texts::Text(row)}, {"order", order}});
+            }
+        };
+        const layout::Grid &grid = layout::CellGrid();
+        addRows(grid.Factor1, "cell.row.factor1");
+        addRows(grid.Factor2, "cell.row.factor2");
+        addRows(grid.Partial[0], "cell.row.partial0");
+        addRows(grid.Partial[1], "cell.row.partial1");
+        addRows(grid.Partial[2], "cell.row.partial2");
+        addRows(grid.Result, "cell.row.result");
     }
 
     // The name a screen reader announces for each cell, as the tree hands it out.

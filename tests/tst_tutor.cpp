@@ -7,6 +7,7 @@
 
 #include "board.h"
 #include "junk.h"
+#include "layoutfacts.h"
 #include "texts.h"
 #include "walk.h"
 #include "worked.h"
@@ -19,22 +20,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The expression and its result are written "8+9+9+2=28" in the rows below.
-QString Hint(int base, const char *expression)
+// The exercise most rows work on, and each cell's digit, carry line and
+// hint after a wrong digit, from the worked table.
+const worked::Exercise &Board344()
 {
-    return worked::Feedback(base, QString::fromUtf8(expression));
+    return worked::Named("base 5, 344 x 213");
 }
-QString Carry(int carry)
+const worked::Step &At(int cell)
 {
-    return texts::Text("panel.carry", {{"carry", carry}});
+    for (const worked::Step &step : Board344().Steps) {
+        if (step.Cell == cell)
+            return step;
+    }
+    qFatal("no answer cell %d", cell);
 }
 QString Range(int base)
 {
     return texts::Text("panel.range", {{"max", base - 1}});
-}
-QString CopyDigit(int digit)
-{
-    return texts::Text("hint.copy_digit", {{"digit", digit}});
 }
 
 // What a correct digit in a cell opens and writes into lines 0 to 2.
@@ -58,19 +60,20 @@ QStringList Add(int column)
     return {texts::Text("step.add.line0"), QString(), texts::Text("step.add.line2", {{"column", column}})};
 }
 
-const QList<After> kAfter = {
-    {10, 9, Multiply(0, 1)},  {9, 8, Multiply(0, 2)},   {8, 7, kCopyDown},       {7, 14, Multiply(1, 0)},
-    {14, 13, Multiply(1, 1)}, {13, 12, Multiply(1, 2)}, {12, 11, kCopyDown},     {11, 18, Multiply(2, 0)},
-    {18, 17, Multiply(2, 1)}, {17, 16, Multiply(2, 2)}, {16, 15, kCopyDown},     {15, 25, Add(0)},
-    {25, 24, Add(1)},         {24, 23, Add(2)},         {23, 22, Add(3)},        {22, 21, Add(4)},
-    {21, 20, Add(5)},         {20, 19, Add(6)},         {19, 10, kFollowOnLines},
+// Lines 0 to 2 after a correct digit, by the step in the order the cells
+// open (layout::AnswerOrder()).
+const QList<QStringList> kLinesAfter = {
+    Multiply(0, 1), Multiply(0, 2), kCopyDown, Multiply(1, 0), Multiply(1, 1), Multiply(1, 2), kCopyDown,
+    Multiply(2, 0), Multiply(2, 1), Multiply(2, 2), kCopyDown, Add(0),         Add(1),         Add(2),
+    Add(3),         Add(4),         Add(5),    Add(6),         kFollowOnLines,
 };
 
-const After &AfterCell(int cell)
+After AfterCell(int cell)
 {
-    for (const After &after : kAfter) {
-        if (after.Cell == cell)
-            return after;
+    const std::array<int, 19> order = layout::AnswerOrder();
+    for (std::size_t step = 0; step < order.size(); ++step) {
+        if (order[step] == cell)
+            return {cell, order[(step + 1) % order.size()], kLinesAfter[qsizetype(step)]};
     }
     qFatal("no answer cell %d", cell);
 }
@@ -144,17 +147,10 @@ void Enter(Board &board, How how, int cell, const QString &text)
         // The check run as a change of the cell's text runs it, on a cell holding the empty text.
         QCOMPARE(board.Text(cell), QString());
         {
-            using Handler = void (TForm1::*)(QObject *);
-            static const Handler handlers[] = {
-                &TForm1::Edit7Change,  &TForm1::Edit8Change,  &TForm1::Edit9Change,  &TForm1::Edit10Change,
-                &TForm1::Edit11Change, &TForm1::Edit12Change, &TForm1::Edit13Change, &TForm1::Edit14Change,
-                &TForm1::Edit15Change, &TForm1::Edit16Change, &TForm1::Edit17Change, &TForm1::Edit18Change,
-                &TForm1::Edit19Change, &TForm1::Edit20Change, &TForm1::Edit21Change, &TForm1::Edit22Change,
-                &TForm1::Edit23Change, &TForm1::Edit24Change, &TForm1::Edit25Change,
-            };
-            TForm1 &form = *board.form;
-            const Handler handler = handlers[cell - kFirstAnswerCell];
-            (form.*handler)(board.Cell(cell));
+            // The handler the window binds to the cell, from the window's own table.
+            const TForm1::ChangeHandler handler = TForm1::ChangeHandlerOf(cell);
+            QVERIFY(handler);
+            ((*board.form).*handler)(board.Cell(cell));
         }
         break;
     }
@@ -221,9 +217,9 @@ void tst_Tutor::workedExercise()
 
         board.Type(step.Cell, QString::number(step.Digit));
         actual = Read(board);
-        if (step.Cell == 19)
+        if (step.Cell == layout::AnswerOrder().back())
             break; // the follow-on has its own test
-        const After &after = AfterCell(step.Cell);
+        const After after = AfterCell(step.Cell);
         expected.text[step.Cell] = QString::number(step.Digit);
         expected.enabled[step.Cell] = false;
         expected.enabled[after.Next] = true;
@@ -252,50 +248,58 @@ void tst_Tutor::entry_data()
     QTest::addColumn<QString>("feedback");
     QTest::addColumn<QList<int>>("red");
 
+    const auto right = [](int cell) { return QString::number(At(cell).Digit); };
+    const QString range = Range(Board344().Base);
+
     // Edit9 after a wrong digit shows the carry and the hint; a rejected text
     // keeps the carry, the instruction, the colours and the cell states.
-    const QString carry = Carry(2);
     const QList<int> red9 = {2, 6};
-    // The junk table's texts, made with Edit9's right digit 4 where they hold one.
+    // The junk table's texts, made with Edit9's right digit where they hold one.
     for (const junk::Entry &entry : junk::Entries()) {
         QTest::newRow(qPrintable(u"rejected: "_s + entry.Name))
-            << 9 << u"0"_s << int(entry.Key ? Keyed : Pasted) << junk::Text(entry, 4) << int(Rejected) << carry
-            << Range(5) << red9;
+            << 9 << u"0"_s << int(entry.Key ? Keyed : Pasted) << junk::Text(entry, At(9).Digit) << int(Rejected)
+            << At(9).Carry << range << red9;
     }
     QTest::newRow("rejected: empty text") << 9 << u"0"_s << int(HandlerOnEmptyCell) << QString() << int(Rejected)
-                                          << carry << Range(5) << red9;
+                                          << At(9).Carry << range << red9;
     QTest::newRow("rejected in a fresh cell") << 10 << QString() << int(Typed) << u"x"_s << int(Rejected) << QString()
-                                              << Range(5) << QList<int>{3, 6};
+                                              << range << QList<int>{3, 6};
     QTest::newRow("rejected in a result cell")
-        << 23 << u"0"_s << int(Pasted) << u"14"_s << int(Rejected) << Carry(1) << Range(5) << QList<int>{};
+        << 23 << u"0"_s << int(Pasted) << u"14"_s << int(Rejected) << At(23).Carry << range << QList<int>{};
 
-    QTest::newRow("correct digit") << 10 << QString() << int(Typed) << u"2"_s << int(Correct) << QString() << QString()
-                                   << QList<int>{2, 6};
+    QTest::newRow("correct digit") << 10 << QString() << int(Typed) << right(10) << int(Correct) << QString()
+                                   << QString() << QList<int>{2, 6};
     QTest::newRow("correct digit after a wrong one")
-        << 9 << u"0"_s << int(Typed) << u"4"_s << int(Correct) << QString() << QString() << QList<int>{1, 6};
+        << 9 << u"0"_s << int(Typed) << right(9) << int(Correct) << QString() << QString() << QList<int>{1, 6};
     QTest::newRow("correct digit after a rejected text")
-        << 9 << u"x"_s << int(Typed) << u"4"_s << int(Correct) << QString() << QString() << QList<int>{1, 6};
+        << 9 << u"x"_s << int(Typed) << right(9) << int(Correct) << QString() << QString() << QList<int>{1, 6};
 
-    QTest::newRow("wrong digit with a hint, no carry")
-        << 10 << QString() << int(Typed) << u"3"_s << int(Wrong) << QString() << Hint(5, "3.4=22") << QList<int>{3, 6};
-    QTest::newRow("wrong digit with a hint and a carry")
-        << 9 << QString() << int(Typed) << u"3"_s << int(Wrong) << carry << Hint(5, "3.4+2=24") << red9;
-    QTest::newRow("wrong digit after a rejected text")
-        << 9 << u"x"_s << int(Typed) << u"3"_s << int(Wrong) << carry << Hint(5, "3.4+2=24") << red9;
-    QTest::newRow("wrong digit without a hint")
-        << 7 << QString() << int(Typed) << u"0"_s << int(Wrong) << carry << Range(5) << QList<int>{};
-    QTest::newRow("wrong digit where the answer is a carry of 0")
-        << 11 << QString() << int(Typed) << u"1"_s << int(Wrong) << Carry(0) << Range(5) << QList<int>{};
-    QTest::newRow("7 in base 5 where there is a hint")
-        << 9 << QString() << int(Typed) << u"7"_s << int(Wrong) << carry << Hint(5, "3.4+2=24") << red9;
-    QTest::newRow("7 in base 5 where there is no hint")
-        << 7 << QString() << int(Typed) << u"7"_s << int(Wrong) << carry << Range(5) << QList<int>{};
-    QTest::newRow("7 in base 5 in a result cell")
-        << 23 << QString() << int(Typed) << u"7"_s << int(Wrong) << Carry(1) << Hint(5, "1+4+3+1=14") << QList<int>{};
-    QTest::newRow("wrong digit in Edit25 writes no carry")
-        << 25 << QString() << int(Typed) << u"0"_s << int(Wrong) << QString() << CopyDigit(2) << QList<int>{};
-    QTest::newRow("wrong digit in Edit24 writes no carry")
-        << 24 << QString() << int(Typed) << u"4"_s << int(Wrong) << QString() << Hint(5, "4+4=13") << QList<int>{};
+    // A wrong digit leaves the cell's carry line and hint as the table has them.
+    const struct {
+        const char *Name;
+        int Cell;
+        const char16_t *Primer;
+        const char16_t *Text;
+        QList<int> Red;
+    } wrong[] = {
+        {"wrong digit with a hint, no carry", 10, u"", u"3", {3, 6}},
+        {"wrong digit with a hint and a carry", 9, u"", u"3", red9},
+        {"wrong digit after a rejected text", 9, u"x", u"3", red9},
+        {"wrong digit without a hint", 7, u"", u"0", {}},
+        {"wrong digit where the answer is a carry of 0", 11, u"", u"1", {}},
+        {"7 in base 5 where there is a hint", 9, u"", u"7", red9},
+        {"7 in base 5 where there is no hint", 7, u"", u"7", {}},
+        {"7 in base 5 in a result cell", 23, u"", u"7", {}},
+        {"wrong digit in Edit25 writes no carry", 25, u"", u"0", {}},
+        {"wrong digit in Edit24 writes no carry", 24, u"", u"4", {}},
+    };
+    for (const auto &row : wrong) {
+        const QString text = QString::fromUtf16(row.Text);
+        QVERIFY2(text != right(row.Cell), row.Name); // the row's text must be a wrong digit
+        const QString primer = QString::fromUtf16(row.Primer);
+        QTest::newRow(row.Name) << row.Cell << (primer.isEmpty() ? QString() : primer) << int(Typed) << text
+                                << int(Wrong) << At(row.Cell).Carry << At(row.Cell).Feedback << row.Red;
+    }
 }
 
 void tst_Tutor::entry()
@@ -331,7 +335,7 @@ void tst_Tutor::entry()
     case Wrong:
         break;
     case Correct: {
-        const After &after = AfterCell(cell);
+        const After after = AfterCell(cell);
         expected.text[cell] = text;
         expected.enabled[cell] = false;
         expected.enabled[after.Next] = true;
@@ -460,8 +464,8 @@ void tst_Tutor::baseChangeInResultRow()
     Board board("344", "213");
     QVERIFY(Reach(board, 22));
     board.Type(22, QStringLiteral("3"));
-    QCOMPARE(board.Line(CarryLine), Carry(1));
-    QCOMPARE(board.Line(FeedbackLine), Hint(5, "2+3+4+1=20"));
+    QCOMPARE(board.Line(CarryLine), At(22).Carry);
+    QCOMPARE(board.Line(FeedbackLine), At(22).Feedback);
     const walk::BoardState before = Read(board);
 
     board.PickBase(2, "321", "123");
@@ -501,7 +505,7 @@ void tst_Tutor::nestedRun_data()
     QTest::addColumn<QString>("feedback");
     QTest::addColumn<int>("current");
 
-    QTest::newRow("wrong digit with a hint") << 10 << u"3"_s << QStringList{u""_s, u"3"_s} << Hint(5, "3.4=22") << 10;
+    QTest::newRow("wrong digit with a hint") << 10 << u"3"_s << QStringList{u""_s, u"3"_s} << At(10).Feedback << 10;
     QTest::newRow("wrong digit without a hint") << 7 << u"0"_s << QStringList{u""_s, u"0"_s} << Range(5) << 7;
     QTest::newRow("rejected text") << 10 << u"x"_s << QStringList{u""_s, u"x"_s} << Range(5) << 10;
     QTest::newRow("right digit") << 10 << u"2"_s << QStringList{u"2"_s} << QString() << 9;
@@ -545,7 +549,7 @@ void tst_Tutor::checkReadsAfresh_data()
     // 3 x 4 is 22 in base 5 but 15 in base 7.
     QTest::newRow("a right digit is judged in base 5, not the held 7")
         << 10 << 7 << false << u"2"_s << 9 << QString() << 5;
-    QTest::newRow("a base-7 digit is wrong in base 5") << 10 << 7 << false << u"5"_s << 10 << Hint(5, "3.4=22") << 5;
+    QTest::newRow("a base-7 digit is wrong in base 5") << 10 << 7 << false << u"5"_s << 10 << At(10).Feedback << 5;
     QTest::newRow("a result digit is judged in base 5") << 24 << 7 << false << u"3"_s << 23 << QString() << 5;
     QTest::newRow("a rejected text answers in the held base") << 10 << 7 << false << u"x"_s << 10 << Range(7) << 7;
     QTest::newRow("a stale partial row is computed again") << 9 << 5 << true << u"4"_s << 8 << QString() << 5;

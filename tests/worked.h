@@ -9,6 +9,7 @@
 // that a slip in the table stops the test instead of becoming an expectation.
 
 #include "jsontable.h"
+#include "layoutfacts.h"
 #include "texts.h"
 
 #include <QList>
@@ -42,9 +43,6 @@ namespace detail {
 
 constexpr const char *kPath = NASOBENIE_WORKED_JSON;
 
-// The answer cells in the order they open: partial row k from order 0 up,
-// then the result from column 0 up.
-constexpr std::array<int, 19> kOrder = {10, 9, 8, 7, 14, 13, 12, 11, 18, 17, 16, 15, 25, 24, 23, 22, 21, 20, 19};
 
 inline long long Value(const QString &digits, int base)
 {
@@ -97,7 +95,7 @@ inline void CheckAgainstValues(const Exercise &exercise, const QList<int> &carri
             }
         }
         const Step &row = exercise.Steps[step];
-        if (row.Cell != kOrder[step] || row.Digit != digit || carries[step] != carry)
+        if (row.Cell != layout::AnswerOrder()[step] || row.Digit != digit || carries[step] != carry)
             jsontable::Fail(kPath, exercise.Name.toUtf8() + ": the row of Edit" + QByteArray::number(row.Cell)
                                        + " does not agree with the factors' values (digit "
                                        + QByteArray::number(digit) + ", carry " + QByteArray::number(carry) + ')');

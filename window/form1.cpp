@@ -29,11 +29,9 @@ QLabel *MakeLabel(const QString &text, QPoint place, QWidget *parent, const char
     return label;
 }
 
-using Handler = void (TForm1::*)(QObject *);
-
 struct Binding {
     int Cell;
-    Handler Change;
+    TForm1::ChangeHandler Change;
 };
 
 constexpr std::array<Binding, 19> kChangeHandlers = {{
@@ -157,12 +155,21 @@ void TForm1::BindEvents()
     });
     for (const Binding &binding : kChangeHandlers) {
         QLineEdit *cell = m_cells[binding.Cell];
-        const Handler handler = binding.Change;
+        const ChangeHandler handler = binding.Change;
         connect(cell, &QLineEdit::textChanged, this, [this, cell, handler] {
             const Handling handling(*this, LessonEvent::Entry);
             (this->*handler)(cell);
         });
     }
+}
+
+TForm1::ChangeHandler TForm1::ChangeHandlerOf(int cell)
+{
+    for (const Binding &binding : kChangeHandlers) {
+        if (binding.Cell == cell)
+            return binding.Change;
+    }
+    return nullptr;
 }
 
 TForm1::Handling::Handling(TForm1 &form, LessonEvent event)

@@ -67,6 +67,10 @@ public:
     void Edit24Change(QObject *Sender);
     void Edit25Change(QObject *Sender);
 
+    // The change handler bound to answer cell 7 to 25.
+    using ChangeHandler = void (TForm1::*)(QObject *);
+    static ChangeHandler ChangeHandlerOf(int cell);
+
 Q_SIGNALS:
     // A handler has finished, and the board shows its outcome. Handlers run
     // nested inside one another (setting a cell's text runs its handler at

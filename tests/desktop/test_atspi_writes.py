@@ -28,12 +28,11 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
 sys.path.insert(0, os.path.join(here, "..", "e2e"))
 from accessibletree import CELL_ROWS, AccessibleSession, cell_name, descendants  # noqa: E402
-from answerkey import FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, AnswerKey  # noqa: E402
+from answerkey import FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, START_BASE, AnswerKey  # noqa: E402
 from desktopsession import wait_for  # noqa: E402  (accessibletree puts tools/ on the path)
 from texts import text  # noqa: E402
 
 PROGRAM = None
-START_BASE = 5
 
 # What each row's control is, before the write.
 OPEN = "the open cell Edit10"

@@ -15,6 +15,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+# The grid's cells by row and order, re-exported for the tests that work an
+# exercise with this key.
+from layout import (FIRST_FACTOR_CELLS, ORDER, PARTIAL_CELLS, RESULT_CELLS,  # noqa: E402,F401
+                    SECOND_FACTOR_CELLS, START_BASE)
 from texts import text  # noqa: E402
 
 MULTIPLY = text("step.multiply.line2")
@@ -33,14 +37,6 @@ START_INSTRUCTION = multiply_instruction(0, 0)
 FOLLOW_ON_INSTRUCTION = (text("step.follow_on.line0"), text("step.follow_on.line1"), MULTIPLY)
 COPY_DOWN_INSTRUCTION = ("", text("step.copy_carry.line1"), text("step.copy_carry.line2"))
 
-# Answer cells in the order they open: the partial rows from order 0 up,
-# then the result from column 0 leftwards.
-PARTIAL_CELLS = [[10, 9, 8, 7], [14, 13, 12, 11], [18, 17, 16, 15]]  # [row][order]
-RESULT_CELLS = [25, 24, 23, 22, 21, 20, 19]  # [column]
-ORDER = [cell for row in PARTIAL_CELLS for cell in row] + RESULT_CELLS
-# The factor cells that show digit j of each factor.
-FIRST_FACTOR_CELLS = [3, 2, 1]
-SECOND_FACTOR_CELLS = [6, 5, 4]
 
 
 class Step:

@@ -45,7 +45,7 @@ sys.path.insert(0, os.path.join(root, "tools"))
 sys.path.insert(0, os.path.join(root, "tests", "e2e"))
 sys.path.insert(0, os.path.join(root, "tests"))
 from desktopsession import wait_for  # noqa: E402
-from answerkey import AnswerKey, FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, ORDER  # noqa: E402
+from answerkey import AnswerKey, FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, ORDER, START_BASE  # noqa: E402
 import harness  # noqa: E402
 from harness import CELL_PLACES, CELL_SIZE, MEMO, eventually  # noqa: E402
 from test_placement import openbox_config  # noqa: E402
@@ -76,7 +76,6 @@ TASK_BAR = (0, 100, 0, 0)
 WORK_AREA = (0, 0, 800, 500)  # left, top, right, bottom
 # Where the rule puts the window on Linux there (tests/e2e/test_placement.py).
 PLACE = (18, 60)
-START_BASE = 5
 # How long a key may take to be answered on the screen under Wine, at most.
 ANSWER_TIME = 15
 LINUX_SCREENSHOT = os.path.join(root, "docs", "screenshot.png")
