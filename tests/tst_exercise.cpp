@@ -3,6 +3,7 @@
 
 #include "exercise/exercise.h"
 #include "scriptedrandom.h"
+#include "worked.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -129,16 +130,29 @@ void tst_Exercise::worked_data()
     QTest::addColumn<Row7>("product");  // SumDigit[6..0]
     QTest::addColumn<Row5>("sumCarry"); // SumCarry[1..5]
 
-    QTest::newRow("base 2, 111 x 111") << 2 << Digits{1, 1, 1} << Digits{1, 1, 1} << Row4{0, 1, 1, 1}
-                                       << Row4{0, 0, 0, 0} << Row7{0, 1, 1, 0, 0, 0, 1} << Row5{1, 2, 2, 1, 0};
-    QTest::newRow("base 10, 999 x 999") << 10 << Digits{9, 9, 9} << Digits{9, 9, 9} << Row4{8, 9, 9, 1}
-                                        << Row4{8, 8, 8, 0} << Row7{0, 9, 9, 8, 0, 0, 1} << Row5{1, 2, 2, 1, 0};
+    // The exercises worked by hand in the worked table: row 0's digits and the
+    // carries its wrong digits show, the product's digits and the carries the
+    // sum's wrong digits show (a carry leaving column c shows in column c + 1).
+    for (const worked::Exercise &exercise : worked::Exercises()) {
+        const auto digitsOf = [](const QString &factor) {
+            return Digits{factor[0].digitValue(), factor[1].digitValue(), factor[2].digitValue()};
+        };
+        const QList<worked::Step> &steps = exercise.Steps;
+        const Row4 row0{steps[3].Digit, steps[2].Digit, steps[1].Digit, steps[0].Digit};
+        const Row4 carries0{steps[3].CarryIn, steps[2].CarryIn, steps[1].CarryIn, 0};
+        Row7 product{};
+        for (int column = 0; column < 7; ++column)
+            product[6 - column] = steps[12 + column].Digit;
+        Row5 sumCarry{};
+        for (int column = 1; column <= 5; ++column)
+            sumCarry[column - 1] = steps[13 + column].CarryIn;
+        QTest::newRow(qPrintable(exercise.Name)) << exercise.Base << digitsOf(exercise.First)
+                                                 << digitsOf(exercise.Second) << row0 << carries0 << product
+                                                 << sumCarry;
+    }
+    // Cases the worked table does not hold.
     QTest::newRow("base 3, 210 x 002") << 3 << Digits{2, 1, 0} << Digits{0, 0, 2} << Row4{1, 1, 2, 0}
                                        << Row4{1, 0, 0, 0} << Row7{0, 0, 0, 1, 1, 2, 0} << Row5{0, 0, 0, 0, 0};
-    QTest::newRow("base 5, 344 x 213") << 5 << Digits{3, 4, 4} << Digits{2, 1, 3} << Row4{2, 1, 4, 2}
-                                       << Row4{2, 2, 2, 0} << Row7{0, 1, 4, 0, 4, 3, 2} << Row5{1, 1, 2, 0, 0};
-    QTest::newRow("base 5, 432 x 341") << 5 << Digits{4, 3, 2} << Digits{3, 4, 1} << Row4{0, 4, 3, 2}
-                                       << Row4{0, 0, 0, 0} << Row7{0, 3, 2, 4, 4, 1, 2} << Row5{1, 1, 0, 1, 0};
     QTest::newRow("base 7, first factor 000") << 7 << Digits{0, 0, 0} << Digits{6, 5, 4} << Row4{0, 0, 0, 0}
                                               << Row4{0, 0, 0, 0} << Row7{0, 0, 0, 0, 0, 0, 0} << Row5{0, 0, 0, 0, 0};
     QTest::newRow("base 7, second factor 000") << 7 << Digits{6, 5, 4} << Digits{0, 0, 0} << Row4{0, 0, 0, 0}

@@ -29,6 +29,7 @@ struct Step {
     int Digit;
     QString Carry;    // the carry line after a wrong digit, empty if it shows none
     QString Feedback; // the feedback line after a wrong digit
+    int CarryIn = -1; // the carry that line shows, -1 if none
 };
 
 struct Exercise {
@@ -150,7 +151,8 @@ inline const QList<Exercise> &Exercises()
                 exercise.Steps.append({jsontable::Number(kPath, step[0], "a cell"),
                                        jsontable::Number(kPath, step[1], "a digit"),
                                        carry < 0 ? QString() : texts::Text("panel.carry", {{"carry", carry}}),
-                                       worked::Feedback(exercise.Base, jsontable::Text(kPath, step[3], "a feedback"))});
+                                       worked::Feedback(exercise.Base, jsontable::Text(kPath, step[3], "a feedback")),
+                                       carry});
             }
             CheckAgainstValues(exercise, carries);
             all.append(exercise);
