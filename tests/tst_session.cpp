@@ -7,6 +7,7 @@
 // the destruction of the window.
 
 #include "board.h"
+#include "worked.h"
 
 #include <QApplication>
 #include <QTest>
@@ -21,48 +22,52 @@ enum class How { Type, Paste };
 // has emptied the board.
 enum class Outcome { Refused, Locked, Finished };
 
+// An entry of the cell's right digit, as the worked table has it.
+constexpr const char *kRight = nullptr;
+
 struct Entry {
     int Cell;
-    const char *Text;
+    const char *Text; // or kRight
     How Way;
     Outcome Result;
 };
 
-// Base 5, 344 x 213 = 140432: partial rows 2142, 344 (written 0344) and 1243.
+// Base 5, 344 x 213 = 140432 (the worked table's exercise): partial rows
+// 2142, 344 (written 0344) and 1243.
 // Wrong digits, a digit outside the base and rejected texts come before the
 // right digit in a few cells, in the partial rows and in the result row.
 constexpr Entry kFirstExercise[] = {
     // partial row 0
     {10, "x", How::Type, Outcome::Refused},
     {10, "3", How::Type, Outcome::Refused},
-    {10, "2", How::Type, Outcome::Locked},
-    {9, "4", How::Type, Outcome::Locked},
+    {10, kRight, How::Type, Outcome::Locked},
+    {9, kRight, How::Type, Outcome::Locked},
     {8, "7", How::Type, Outcome::Refused},
-    {8, "1", How::Type, Outcome::Locked},
-    {7, "2", How::Type, Outcome::Locked},
+    {8, kRight, How::Type, Outcome::Locked},
+    {7, kRight, How::Type, Outcome::Locked},
     // partial row 1
-    {14, "4", How::Type, Outcome::Locked},
+    {14, kRight, How::Type, Outcome::Locked},
     {13, "1 ", How::Paste, Outcome::Refused},
-    {13, "4", How::Type, Outcome::Locked},
-    {12, "3", How::Type, Outcome::Locked},
+    {13, kRight, How::Type, Outcome::Locked},
+    {12, kRight, How::Type, Outcome::Locked},
     {11, "1", How::Type, Outcome::Refused},
-    {11, "0", How::Type, Outcome::Locked},
+    {11, kRight, How::Type, Outcome::Locked},
     // partial row 2
-    {18, "3", How::Type, Outcome::Locked},
-    {17, "4", How::Type, Outcome::Locked},
-    {16, "2", How::Type, Outcome::Locked},
-    {15, "1", How::Type, Outcome::Locked},
+    {18, kRight, How::Type, Outcome::Locked},
+    {17, kRight, How::Type, Outcome::Locked},
+    {16, kRight, How::Type, Outcome::Locked},
+    {15, kRight, How::Type, Outcome::Locked},
     // result row
-    {25, "2", How::Type, Outcome::Locked},
+    {25, kRight, How::Type, Outcome::Locked},
     {24, "0", How::Type, Outcome::Refused},
-    {24, "3", How::Type, Outcome::Locked},
-    {23, "4", How::Type, Outcome::Locked},
-    {22, "0", How::Type, Outcome::Locked},
+    {24, kRight, How::Type, Outcome::Locked},
+    {23, kRight, How::Type, Outcome::Locked},
+    {22, kRight, How::Type, Outcome::Locked},
     {21, "44", How::Paste, Outcome::Refused},
-    {21, "4", How::Type, Outcome::Locked},
-    {20, "1", How::Type, Outcome::Locked},
+    {21, kRight, How::Type, Outcome::Locked},
+    {20, kRight, How::Type, Outcome::Locked},
     {19, "1", How::Type, Outcome::Refused},
-    {19, "0", How::Type, Outcome::Finished},
+    {19, kRight, How::Type, Outcome::Finished},
 };
 
 // The follow-on in base 5, 123 x 401: 3 x 1 = 3 in the ones.
@@ -92,14 +97,21 @@ private:
     // Clicks the cell as the learner does, enters the text and checks the
     // outcome of the entry in the cell.
     template<std::size_t N>
-    void Work(Board &board, const Entry (&entries)[N]);
+    void Work(Board &board, const Entry (&entries)[N], const worked::Exercise *worked = nullptr);
 };
 
 template<std::size_t N>
-void tst_Session::Work(Board &board, const Entry (&entries)[N])
+void tst_Session::Work(Board &board, const Entry (&entries)[N], const worked::Exercise *worked)
 {
+    const auto rightDigit = [worked](int cell) {
+        for (const worked::Step &step : worked->Steps) {
+            if (step.Cell == cell)
+                return QString::number(step.Digit);
+        }
+        qFatal("no answer cell %d", cell);
+    };
     for (const Entry &entry : entries) {
-        const QString text = QString::fromLatin1(entry.Text);
+        const QString text = entry.Text == kRight ? rightDigit(entry.Cell) : QString::fromLatin1(entry.Text);
         QLineEdit *cell = board.Cell(entry.Cell);
         QVERIFY2(cell->isEnabled(), qPrintable(cell->objectName()));
         QTest::mouseClick(cell, Qt::LeftButton);
@@ -119,7 +131,7 @@ void tst_Session::session()
     QVERIFY(QTest::qWaitForWindowExposed(board->form.get()));
 
     PushFactors(*board->random, "123", "401");
-    Work(*board, kFirstExercise);
+    Work(*board, kFirstExercise, &worked::Named("base 5, 344 x 213"));
     if (QTest::currentTestFailed())
         return;
 
