@@ -19,7 +19,6 @@
 #include <thread>
 #endif
 #if defined(Q_OS_UNIX)
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -183,31 +182,41 @@ bool WaylandWorks(Problems &problems)
     return false;
 }
 
-// The names of the platform plugins that Qt would find, lower-cased: the
-// keys in the metadata of the plugins in its plugin folders, read without
-// loading them. Qt matches a name without regard to case and passes over
-// one that no plugin has.
+// The keys of a platform plugin, lower-cased, from its metadata; none for
+// any other plugin.
+QStringList PlatformPluginKeys(const QJsonObject &metaData)
+{
+    QStringList keys;
+    if (!metaData.value(QLatin1String("IID"))
+             .toString()
+             .startsWith(QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface")))
+        return keys;
+    const QJsonArray names =
+        metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+    for (const QJsonValue &name : names)
+        keys << name.toString().toLower();
+    return keys;
+}
+
+// The names of the platform plugins that Qt would find: those built in, and
+// those in the platforms folders of its plugin paths and in pluginPath, read
+// without loading them. Qt matches a name without regard to case and passes
+// over one that no plugin has.
 QStringList PlatformKeys(const QString &pluginPath)
 {
+    QStringList keys;
+    for (const QStaticPlugin &plugin : QPluginLoader::staticPlugins())
+        keys << PlatformPluginKeys(plugin.metaData());
     QStringList folders;
     for (const QString &folder : QCoreApplication::libraryPaths())
         folders << folder + QStringLiteral("/platforms");
     if (!pluginPath.isEmpty())
-        folders << pluginPath;
-    QStringList keys;
+        folders << pluginPath << pluginPath + QStringLiteral("/platforms");
     for (const QString &folder : folders) {
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
         for (const QFileInfo &file : files) {
-            if (!QLibrary::isLibrary(file.fileName()))
-                continue;
-            const QJsonObject metaData = QPluginLoader(file.filePath()).metaData();
-            if (!metaData.value(QLatin1String("IID"))
-                     .toString()
-                     .startsWith(QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface")))
-                continue;
-            const QJsonArray names = metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
-            for (const QJsonValue &name : names)
-                keys << name.toString().toLower();
+            if (QLibrary::isLibrary(file.fileName()))
+                keys << PlatformPluginKeys(QPluginLoader(file.filePath()).metaData());
         }
     }
     return keys;
