@@ -21,6 +21,9 @@
 #include <signal.h>
 #include <unistd.h>
 #endif
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
+#endif
 
 namespace {
 
@@ -116,9 +119,14 @@ Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environm
 
 // Starts a private X server with one small screen on a free display number,
 // which the server reports on its standard output; returns its name (":N"),
-// or an empty one when it did not start. The server ends with server.
+// or an empty one when it did not start. The server ends with server, and
+// with this test if it is killed.
+#if defined(Q_OS_UNIX)
 QString StartX(QProcess &server)
 {
+#if defined(Q_OS_LINUX)
+    server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                           QStringLiteral("0"), QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
                                           QStringLiteral("tcp"), QStringLiteral("-noreset")});
@@ -128,6 +136,7 @@ QString StartX(QProcess &server)
     const QByteArray number = server.readLine().trimmed();
     return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
 }
+#endif
 
 } // namespace
 
