@@ -123,6 +123,7 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
     const bool outputOpen = KeepStandardOutput();
     QString platform;
     QString display;
+    QString pluginPath;
     // The common start, from the menu, has nothing to read.
     if (argc > 1) {
         // Only to name the program in the usage line as it was called; the
@@ -176,9 +177,10 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
         }
         platform = parser.value(QStringLiteral("platform"));
         display = parser.value(QStringLiteral("display"));
+        pluginPath = parser.value(QStringLiteral("platformpluginpath"));
     }
 
-    if (const std::optional<QString> problem = DisplayProblem(platform, display)) {
+    if (const std::optional<QString> problem = DisplayProblem(platform, display, pluginPath)) {
         Write(stderr, QStringLiteral("%1: %2; start it from a graphical desktop session (over ssh: ssh -X)\n")
                           .arg(QCoreApplication::applicationName(), *problem));
         return 1;

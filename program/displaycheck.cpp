@@ -2,16 +2,31 @@
 #include "displaycheck.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPluginLoader>
 #include <QStringList>
 
 #if defined(NASOBENIE_XCB)
 #include <xcb/xcb.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 #endif
 #if defined(Q_OS_UNIX)
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -24,17 +39,55 @@ struct Problems {
     QStringList Dead;
 };
 
-// Whether the X display opens: the X server is running and lets this user in.
-bool XDisplayOpens(const QByteArray &name)
+// How an X display answered a new connection.
+enum class XAnswer { Opens, Refused, NoSuchScreen, Silent };
+
+#if defined(NASOBENIE_XCB)
+// How long an X server may take to answer a new connection. A local one
+// answers at once and a remote one over ssh within a second; one that has
+// accepted the connection and says nothing for this long (a stopped server)
+// would keep the window from ever opening.
+constexpr std::chrono::seconds kXAnswerTime{5};
+
+XAnswer ConnectX(const QByteArray &name)
+{
+    int screen = 0;
+    xcb_connection_t *connection = xcb_connect(name.constData(), &screen);
+    XAnswer answer = XAnswer::Opens;
+    if (const int error = xcb_connection_has_error(connection); error == XCB_CONN_CLOSED_INVALID_SCREEN)
+        answer = XAnswer::NoSuchScreen;
+    else if (error != 0)
+        answer = XAnswer::Refused;
+    else if (screen < 0 || screen >= xcb_setup_roots_length(xcb_get_setup(connection)))
+        answer = XAnswer::NoSuchScreen; // Qt finds no screen there and aborts
+    xcb_disconnect(connection);
+    return answer;
+}
+#endif
+
+// Whether the X display opens: the X server is running, lets this user in,
+// has the screen that the name asks for, and answers in time.
+XAnswer TryXDisplay(const QByteArray &name, int &screen)
 {
 #if defined(NASOBENIE_XCB)
-    xcb_connection_t *connection = xcb_connect(name.constData(), nullptr);
-    const bool opened = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opened;
+    char *host = nullptr;
+    int displayNumber = 0;
+    if (xcb_parse_display(name.constData(), &host, &displayNumber, &screen) == 0)
+        return XAnswer::Refused;
+    std::free(host);
+    // xcb_connect waits for the server's first reply without a time limit,
+    // so it runs on a thread of its own; when no reply comes in time, the
+    // thread is left waiting and ends with the program.
+    std::packaged_task<XAnswer()> attempt([name] { return ConnectX(name); });
+    std::future<XAnswer> answer = attempt.get_future();
+    std::thread(std::move(attempt)).detach();
+    if (answer.wait_for(kXAnswerTime) != std::future_status::ready)
+        return XAnswer::Silent;
+    return answer.get();
 #else
     Q_UNUSED(name);
-    return true;
+    Q_UNUSED(screen);
+    return XAnswer::Opens;
 #endif
 }
 
@@ -59,6 +112,25 @@ bool WaylandDisplayAnswers(const QByteArray &path)
 #endif
 }
 
+// Whether WAYLAND_SOCKET, read as the Wayland client library reads it (a
+// whole decimal number), names an open socket that this program inherited.
+// The library takes any open file as the connection to its compositor.
+bool WaylandSocketOpen(const QByteArray &value)
+{
+#if defined(Q_OS_UNIX)
+    char *end = nullptr;
+    errno = 0;
+    const long descriptor = std::strtol(value.constData(), &end, 10);
+    if (errno != 0 || end == value.constData() || *end != '\0' || descriptor < 0 || descriptor > INT_MAX)
+        return false;
+    struct stat status {};
+    return ::fstat(static_cast<int>(descriptor), &status) == 0 && S_ISSOCK(status.st_mode);
+#else
+    Q_UNUSED(value);
+    return true;
+#endif
+}
+
 // Each returns true when the platform can show the window, else notes why not.
 bool XWorks(const QString &display, Problems &problems)
 {
@@ -67,17 +139,31 @@ bool XWorks(const QString &display, Problems &problems)
         problems.Unset << QStringLiteral("DISPLAY");
         return false;
     }
-    if (XDisplayOpens(name))
+    int screen = 0;
+    const XAnswer answer = TryXDisplay(name, screen);
+    if (answer == XAnswer::Opens)
         return true;
-    problems.Dead << QStringLiteral("display '%1'").arg(QString::fromLocal8Bit(name));
+    QString dead = QStringLiteral("display '%1'").arg(QString::fromLocal8Bit(name));
+    if (answer == XAnswer::NoSuchScreen)
+        dead += QStringLiteral(" (it has no screen %1)").arg(screen);
+#if defined(NASOBENIE_XCB)
+    else if (answer == XAnswer::Silent)
+        dead += QStringLiteral(" (no answer in %1 s)").arg(kXAnswerTime.count());
+#endif
+    problems.Dead << dead;
     return false;
 }
 
 // As the Wayland client library looks for its compositor.
 bool WaylandWorks(Problems &problems)
 {
-    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
-        return true;
+    if (qEnvironmentVariableIsSet("WAYLAND_SOCKET")) {
+        const QByteArray socket = qgetenv("WAYLAND_SOCKET");
+        if (WaylandSocketOpen(socket))
+            return true;
+        problems.Dead << QStringLiteral("Wayland socket '%1' (not a socket)").arg(QString::fromLocal8Bit(socket));
+        return false;
+    }
     QByteArray name = qgetenv("WAYLAND_DISPLAY");
     if (name.isEmpty())
         name = QByteArrayLiteral("wayland-0");
@@ -96,6 +182,46 @@ bool WaylandWorks(Problems &problems)
     return false;
 }
 
+// The keys of a platform plugin, lower-cased, from its metadata; none for
+// any other plugin.
+QStringList PlatformPluginKeys(const QJsonObject &metaData)
+{
+    QStringList keys;
+    if (!metaData.value(QLatin1String("IID"))
+             .toString()
+             .startsWith(QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface")))
+        return keys;
+    const QJsonArray names =
+        metaData.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+    for (const QJsonValue &name : names)
+        keys << name.toString().toLower();
+    return keys;
+}
+
+// The names of the platform plugins that Qt would find: those built in, and
+// those in the platforms folders of its plugin paths and in pluginPath, read
+// without loading them. Qt matches a name without regard to case and passes
+// over one that no plugin has.
+QStringList PlatformKeys(const QString &pluginPath)
+{
+    QStringList keys;
+    for (const QStaticPlugin &plugin : QPluginLoader::staticPlugins())
+        keys << PlatformPluginKeys(plugin.metaData());
+    QStringList folders;
+    for (const QString &folder : QCoreApplication::libraryPaths())
+        folders << folder + QStringLiteral("/platforms");
+    if (!pluginPath.isEmpty())
+        folders << pluginPath << pluginPath + QStringLiteral("/platforms");
+    for (const QString &folder : folders) {
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+        for (const QFileInfo &file : files) {
+            if (QLibrary::isLibrary(file.fileName()))
+                keys << PlatformPluginKeys(QPluginLoader(file.filePath()).metaData());
+        }
+    }
+    return keys;
+}
+
 QString Describe(const Problems &problems)
 {
     if (!problems.Dead.isEmpty())
@@ -107,7 +233,7 @@ QString Describe(const Problems &problems)
 
 } // namespace
 
-std::optional<QString> DisplayProblem(const QString &platform, const QString &display)
+std::optional<QString> DisplayProblem(const QString &platform, const QString &display, const QString &pluginPath)
 {
     QString platforms = platform;
     if (platforms.isEmpty())
@@ -129,8 +255,17 @@ std::optional<QString> DisplayProblem(const QString &platform, const QString &di
         return std::nullopt;
 #endif
     } else {
+        // As Qt reads the list: names with their arguments (wayland;xcb:
+        // name:argument:...), each tried in turn until one loads.
+        const QStringList installed = PlatformKeys(
+            pluginPath.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH") : pluginPath);
         for (const QString &entry : platforms.split(u';', Qt::SkipEmptyParts)) {
-            const QString name = entry.section(u':', 0, 0);
+            const QStringList parts = entry.split(u':', Qt::SkipEmptyParts);
+            if (parts.isEmpty())
+                continue;
+            const QString name = parts.constFirst().toLower();
+            if (!installed.contains(name))
+                continue;
             if (name == QLatin1String("xcb")) {
                 if (XWorks(display, problems))
                     return std::nullopt;
@@ -141,6 +276,7 @@ std::optional<QString> DisplayProblem(const QString &platform, const QString &di
                 return std::nullopt; // needs no display, or Qt reports it
             }
         }
+        // No platform at all that Qt knows: Qt names what it looked for.
         if (problems.Unset.isEmpty() && problems.Dead.isEmpty())
             return std::nullopt;
     }

@@ -5,16 +5,24 @@
 // success, or with an error when they cannot be written; a wrong command line
 // ends it with an error and the usage on standard error; without a display
 // the program says so in one line and ends. None of them may need a window or
-// a platform plugin.
+// a platform plugin. Displays that Qt would abort on or wait for forever
+// are tried on private X servers: one that runs, one that is stopped.
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #if defined(Q_OS_UNIX)
+#include <signal.h>
 #include <unistd.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <sys/prctl.h>
 #endif
 
 namespace {
@@ -54,6 +62,14 @@ constexpr bool kUnixOutputs = true;
 constexpr bool kUnixDisplays = true;
 #endif
 
+// An empty folder of its own for the session's runtime files, where no
+// compositor listens.
+QString RuntimeFolder()
+{
+    static const QTemporaryDir folder;
+    return folder.path();
+}
+
 QProcessEnvironment HeadlessEnvironment(const Headless &headless)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -61,7 +77,7 @@ QProcessEnvironment HeadlessEnvironment(const Headless &headless)
         environment.remove(QString::fromLatin1(name));
     // System error texts in English.
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QDir::tempPath());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeFolder());
     if (headless.variable)
         environment.insert(QString::fromLatin1(headless.variable), QString::fromLatin1(headless.value));
     return environment;
@@ -101,13 +117,42 @@ Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environm
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
+// Starts a private X server with one small screen on a free display number,
+// which the server reports on its standard output; returns its name (":N"),
+// or an empty one when it did not start. The server ends with server, and
+// with this test if it is killed.
+#if defined(Q_OS_UNIX)
+QString StartX(QProcess &server)
+{
+#if defined(Q_OS_LINUX)
+    server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("320x240x24"), QStringLiteral("-nolisten"),
+                                          QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    server.waitForStarted();
+    while (server.state() == QProcess::Running && !server.canReadLine())
+        server.waitForReadyRead(1000);
+    const QByteArray number = server.readLine().trimmed();
+    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
+}
+#endif
+
 } // namespace
 
 class TestCommandLine : public QObject {
     Q_OBJECT
 
+private:
+    // The running X server and the stopped one.
+    std::unique_ptr<QProcess> m_x;
+    std::unique_ptr<QProcess> m_stoppedX;
+    QString m_display;
+    QString m_stoppedDisplay;
+
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void answers_data();
     void answers();
     void qtOptionsReachQt_data();
@@ -122,7 +167,31 @@ void TestCommandLine::initTestCase()
 {
     QVERIFY2(!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(QString::fromLatin1(kDeadDisplay + 1))),
              "an X server runs on the display the test takes for a dead one");
-    QVERIFY(!QFile::exists(QDir(QDir::tempPath()).filePath(QString::fromLatin1(kDeadWayland))));
+    QVERIFY(!QFile::exists(QDir(RuntimeFolder()).filePath(QString::fromLatin1(kDeadWayland))));
+#if defined(Q_OS_UNIX)
+    m_x = std::make_unique<QProcess>();
+    m_display = StartX(*m_x);
+    QVERIFY2(!m_display.isEmpty(), m_x->readAllStandardError().constData());
+    // A stopped server still takes connections, and never answers them.
+    m_stoppedX = std::make_unique<QProcess>();
+    m_stoppedDisplay = StartX(*m_stoppedX);
+    QVERIFY2(!m_stoppedDisplay.isEmpty(), m_stoppedX->readAllStandardError().constData());
+    QCOMPARE(::kill(pid_t(m_stoppedX->processId()), SIGSTOP), 0);
+#endif
+}
+
+void TestCommandLine::cleanupTestCase()
+{
+#if defined(Q_OS_UNIX)
+    if (m_stoppedX && m_stoppedX->state() == QProcess::Running)
+        ::kill(pid_t(m_stoppedX->processId()), SIGCONT);
+#endif
+    for (QProcess *server : {m_x.get(), m_stoppedX.get()}) {
+        if (server) {
+            server->terminate();
+            server->waitForFinished();
+        }
+    }
 }
 
 void TestCommandLine::answers_data()
@@ -132,6 +201,7 @@ void TestCommandLine::answers_data()
     QTest::addColumn<Answer>("answer");
     QTest::addColumn<QString>("errorLine"); // the first line on standard error
     QTest::addColumn<int>("headless");
+    QTest::addColumn<QStringList>("variables"); // NAME=value, set on top of headless
 
     struct Case {
         const char *name;
@@ -183,7 +253,7 @@ void TestCommandLine::answers_data()
             continue;
         for (int h = 0; h < kEveryAnswer; ++h) {
             QTest::addRow("%s, %s", c.name, kHeadless[h].name)
-                << c.arguments << c.output << c.answer << c.errorLine << h;
+                << c.arguments << c.output << c.answer << c.errorLine << h << QStringList();
         }
     }
 
@@ -193,7 +263,9 @@ void TestCommandLine::answers_data()
         QStringList arguments;
         int headless;
         QString errorLine;
+        QStringList variables = {};
     };
+    const QString dead = QString::fromLatin1(kDeadDisplay);
     const Start starts[] = {
         {"no display", {}, 0, QStringLiteral("nasobenie: no display: DISPLAY and WAYLAND_DISPLAY are not set")},
         {"-platform xcb, no display", {QStringLiteral("-platform"), QStringLiteral("xcb")}, 0,
@@ -203,12 +275,46 @@ void TestCommandLine::answers_data()
          QStringLiteral("nasobenie: cannot open display '%1'").arg(QLatin1String(kDeadDisplay))},
         {"dead Wayland display", {}, 3,
          QStringLiteral("nasobenie: cannot open Wayland display '%1'").arg(QLatin1String(kDeadWayland))},
+        // The platform as Qt reads it: names in any case, arguments after a
+        // colon, a list tried in turn, names no plugin has passed over.
+        {"-platform XCB, no display", {QStringLiteral("-platform"), QStringLiteral("XCB")}, 0,
+         QStringLiteral("nasobenie: no display: DISPLAY is not set")},
+        {"QT_QPA_PLATFORM=XCB, no display", {}, 0, QStringLiteral("nasobenie: no display: DISPLAY is not set"),
+         {QStringLiteral("QT_QPA_PLATFORM=XCB")}},
+        {"QT_QPA_PLATFORM=Wayland, no compositor", {}, 0,
+         QStringLiteral("nasobenie: cannot open Wayland display 'wayland-0'"), {QStringLiteral("QT_QPA_PLATFORM=Wayland")}},
+        {"-platform with arguments, no display", {QStringLiteral("-platform"), QStringLiteral(":Xcb:foo=1")}, 0,
+         QStringLiteral("nasobenie: no display: DISPLAY is not set")},
+        {"QT_QPA_PLATFORM=wayland;xcb, neither answers", {}, 2,
+         QStringLiteral("nasobenie: cannot open Wayland display 'wayland-0' nor display '%1'").arg(dead),
+         {QStringLiteral("QT_QPA_PLATFORM=wayland;xcb")}},
+        {"QT_QPA_PLATFORM with an unknown name before xcb", {}, 2,
+         QStringLiteral("nasobenie: cannot open display '%1'").arg(dead),
+         {QStringLiteral("QT_QPA_PLATFORM=no-such-platform;;XCB")}},
+        // A screen the X server lacks, named by DISPLAY or by -display.
+        {"DISPLAY naming a screen the server lacks", {}, 0,
+         QStringLiteral("nasobenie: cannot open display '%1.7' (it has no screen 7)").arg(m_display),
+         {QStringLiteral("DISPLAY=%1.7").arg(m_display)}},
+        {"-display naming a screen the server lacks", {QStringLiteral("-display"), m_display + QStringLiteral(".1")}, 0,
+         QStringLiteral("nasobenie: cannot open display '%1.1' (it has no screen 1)").arg(m_display)},
+        {"an X server that never answers", {}, 0,
+         QStringLiteral("nasobenie: cannot open display '%1' (no answer in 5 s)").arg(m_stoppedDisplay),
+         {QStringLiteral("DISPLAY=") + m_stoppedDisplay}},
+        // Standard input, /dev/null, is open but no socket; 99 is not open.
+        {"WAYLAND_SOCKET naming a file", {}, 0,
+         QStringLiteral("nasobenie: cannot open Wayland socket '0' (not a socket)"),
+         {QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("WAYLAND_SOCKET=0")}},
+        {"WAYLAND_SOCKET naming nothing open, in a Wayland session", {}, 0,
+         QStringLiteral("nasobenie: cannot open Wayland socket '99' (not a socket) nor display '%1'").arg(dead),
+         {QStringLiteral("XDG_SESSION_TYPE=wayland"), QStringLiteral("WAYLAND_SOCKET=99"),
+          QStringLiteral("DISPLAY=") + dead}},
     };
     for (const Start &start : starts) {
         if (!kUnixDisplays)
             break;
         QTest::addRow("start, %s", start.name)
-            << start.arguments << Output::Pipe << Answer::Failure << start.errorLine + kHowToRun << start.headless;
+            << start.arguments << Output::Pipe << Answer::Failure << start.errorLine + kHowToRun << start.headless
+            << start.variables;
     }
 }
 
@@ -219,8 +325,12 @@ void TestCommandLine::answers()
     QFETCH(Answer, answer);
     QFETCH(QString, errorLine);
     QFETCH(int, headless);
+    QFETCH(QStringList, variables);
 
-    const Run run = RunProgram(arguments, HeadlessEnvironment(kHeadless[headless]), output);
+    QProcessEnvironment environment = HeadlessEnvironment(kHeadless[headless]);
+    for (const QString &variable : variables)
+        environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+    const Run run = RunProgram(arguments, environment, output);
     QCOMPARE(run.status, QProcess::NormalExit);
     // The program as it was called, in the system's own path separators.
     const QString usageLine = QStringLiteral("Usage: %1 [options]").arg(QDir::toNativeSeparators(kProgram));

@@ -21,6 +21,7 @@
 #include <QTextStream>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -153,6 +154,42 @@ void tst_Placement::freeArea_data()
         << QRect(60, 600, 1220, 1024);
     QTest::newRow("a strut wider than the monitor leaves nothing")
         << QRect(0, 0, 800, 600) << QSize(2080, 1024) << Struts{{.Left = 860, .LeftStartY = 0, .LeftEndY = 1023}}
+        << QRect();
+
+    // Values any X client can set: no depth, start or end overflows, and
+    // each counts as far as the X screen reaches.
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+    const QRect left(0, 0, 1280, 1024);
+    const QRect right(1280, 0, 1280, 1024);
+    const QSize both(2560, 1024);
+    QTest::newRow("hostile: negative depths reserve nothing")
+        << left << both
+        << Struts{{.Left = -60, .Right = least, .Top = -1, .Bottom = least + 1, .LeftStartY = 0, .LeftEndY = 1023,
+                   .RightStartY = 0, .RightEndY = 1023, .TopStartX = 0, .TopEndX = 2559, .BottomStartX = 0,
+                   .BottomEndX = 2559}}
+        << left;
+    QTest::newRow("hostile: the deepest left strut takes both monitors")
+        << right << both << Struts{{.Left = most, .LeftStartY = 0, .LeftEndY = 1023}} << QRect();
+    QTest::newRow("hostile: the deepest right strut takes both monitors")
+        << left << both << Struts{{.Right = most - 1, .RightStartY = least, .RightEndY = most}} << QRect();
+    QTest::newRow("hostile: the deepest top and bottom struts")
+        << left << both
+        << Struts{{.Top = most, .TopStartX = 0, .TopEndX = 0}, {.Bottom = most, .BottomStartX = 2559, .BottomEndX = 2559}}
+        << QRect();
+    QTest::newRow("hostile: a top band over every pixel there is")
+        << right << both << Struts{{.Top = 150, .TopStartX = least, .TopEndX = most}} << QRect(1280, 150, 1280, 874);
+    QTest::newRow("hostile: a bottom band past the screen's end")
+        << right << both << Struts{{.Bottom = 100, .BottomStartX = 2560, .BottomEndX = most}} << right;
+    QTest::newRow("hostile: a left band before the screen's start")
+        << left << both << Struts{{.Left = 60, .LeftStartY = least, .LeftEndY = -1}} << left;
+    QTest::newRow("hostile: bands that end before they start")
+        << left << both
+        << Struts{{.Left = 60, .Top = 40, .LeftStartY = most, .LeftEndY = least, .TopStartX = most, .TopEndX = least}}
+        << left;
+    QTest::newRow("hostile: a root larger than X allows")
+        << left << QSize(most, most) << Struts{{.Right = 100, .Bottom = most, .RightStartY = least, .RightEndY = most,
+                                                .BottomStartX = least, .BottomEndX = most}}
         << QRect();
 }
 

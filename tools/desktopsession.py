@@ -65,8 +65,9 @@ class DesktopSession:
     Use as a context manager; env holds the variables a client needs.
     """
 
-    def __init__(self, screen="1280x1024x24", accessibility=False):
+    def __init__(self, screen="1280x1024x24", accessibility=False, more_screens=()):
         self.screen = screen
+        self.more_screens = more_screens  # X screens 1, 2, ... beside screen 0
         self.accessibility = accessibility
         self.env = dict(os.environ)
         self._processes = []  # stopped in reverse order
@@ -94,7 +95,9 @@ class DesktopSession:
     def _start_x(self):
         read_end, write_end = os.pipe()
         log = open(os.path.join(self._temp.name, "xvfb.log"), "wb")
-        server = self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+        screens = [argument for number, size in enumerate([self.screen, *self.more_screens])
+                   for argument in ("-screen", str(number), size)]
+        server = self._spawn(["Xvfb", "-displayfd", str(write_end), *screens,
                               "-dpi", "96", "-nolisten", "tcp", "-noreset"],
                              pass_fds=(write_end,), stdout=log, stderr=log)
         os.close(write_end)

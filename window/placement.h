@@ -22,11 +22,16 @@ struct Strut {
     int TopStartX = 0, TopEndX = 0, BottomStartX = 0, BottomEndX = 0;
 };
 
+// The sides of an X screen are 16-bit numbers.
+constexpr int kMostPixels = 65535;
+
 // The part of monitor that the struts leave free, in pixels of the X screen,
-// whose root window has the size root. A strut cuts a monitor only where its
-// reserved band overlaps it, and then from the side the strut belongs to, as
-// window managers count it; so a panel on one monitor takes nothing from
-// another. Empty when the struts leave nothing.
+// whose root window has the size root (each side at most kMostPixels). A
+// strut cuts a monitor only where its reserved band overlaps it, and then
+// from the side the strut belongs to, as window managers count it; so a panel
+// on one monitor takes nothing from another. Any values are taken: a negative
+// depth reserves nothing, one beyond the screen all of that edge. Empty when
+// the struts leave nothing.
 QRect FreeArea(QRect monitor, QSize root, std::span<const Strut> struts);
 
 // The top-left corner of the outer frame: wanted when a window of outer size

@@ -12,10 +12,15 @@
 #if defined(NASOBENIE_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+// Last: its macros would rename what follows it.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -45,20 +50,53 @@ xcb_atom_t Atom(xcb_connection_t *connection, xcb_intern_atom_cookie_t cookie)
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-// Values of a 32-bit CARDINAL or WINDOW property, as many as it holds.
-std::vector<uint32_t> Values(xcb_connection_t *connection, xcb_get_property_cookie_t cookie)
+// Values of a 32-bit CARDINAL or WINDOW property, as many as the request
+// asked for; more, when given, receives how many bytes of it are left after
+// them.
+std::vector<uint32_t> Values(xcb_connection_t *connection, xcb_get_property_cookie_t cookie,
+                             uint32_t *more = nullptr)
 {
     const ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
+    if (more)
+        *more = reply ? reply->bytes_after : 0;
     if (!reply || reply->format != 32)
         return {};
     const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
     return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+// Every window of the window manager's client list, a chunk at a time: the
+// list has no length of its own, and is read up to kMostClients windows, far
+// more than any desktop shows.
+constexpr uint32_t kClientChunk = 4096;
+constexpr std::size_t kMostClients = 1 << 16;
+
+std::vector<uint32_t> ClientList(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t clientList)
+{
+    std::vector<uint32_t> clients;
+    uint32_t more = 0;
+    do {
+        const std::vector<uint32_t> chunk =
+            Values(connection,
+                   xcb_get_property(connection, false, root, clientList, XCB_ATOM_WINDOW,
+                                    static_cast<uint32_t>(clients.size()), kClientChunk),
+                   &more);
+        if (chunk.empty())
+            break;
+        clients.insert(clients.end(), chunk.begin(), chunk.end());
+    } while (more > 0 && clients.size() < kMostClients);
+    if (clients.size() > kMostClients)
+        clients.resize(kMostClients);
+    return clients;
+}
+
 std::optional<Placement::Strut> ToStrut(const std::vector<uint32_t> &partial, const std::vector<uint32_t> &full,
                                         QSize root)
 {
-    const auto at = [](const std::vector<uint32_t> &values, int index) { return static_cast<int>(values[index]); };
+    // CARDINALs: beyond INT_MAX they are still that deep, or that far out.
+    const auto at = [](const std::vector<uint32_t> &values, int index) {
+        return static_cast<int>(std::min<uint32_t>(values[index], INT_MAX));
+    };
     if (partial.size() >= 12) {
         return Placement::Strut{at(partial, 0), at(partial, 1), at(partial, 2),  at(partial, 3),
                                 at(partial, 4), at(partial, 5), at(partial, 6),  at(partial, 7),
@@ -81,20 +119,12 @@ struct Docks {
     std::vector<Placement::Strut> Struts;
 };
 
-std::optional<Docks> ReadDocks(xcb_connection_t *connection)
+std::optional<Docks> ReadDocks(xcb_connection_t *connection, int screenNumber)
 {
-    // The X screen of DISPLAY, the one Qt opened.
-    char *host = nullptr;
-    int displayNumber = 0;
-    int screenNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber))
-        std::free(host);
-    else
-        screenNumber = 0;
     xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && roots.rem > 1; ++i)
+    for (int i = 0; i < screenNumber && roots.rem > 0; ++i)
         xcb_screen_next(&roots);
-    if (!roots.rem)
+    if (screenNumber < 0 || roots.rem <= 0)
         return std::nullopt;
     const xcb_screen_t &root = *roots.data;
 
@@ -112,8 +142,7 @@ std::optional<Docks> ReadDocks(xcb_connection_t *connection)
     if (clientList == XCB_ATOM_NONE || (partial == XCB_ATOM_NONE && full == XCB_ATOM_NONE))
         return docks;
 
-    const std::vector<uint32_t> clients = Values(
-        connection, xcb_get_property(connection, false, root.root, clientList, XCB_ATOM_WINDOW, 0, 4096));
+    const std::vector<uint32_t> clients = ClientList(connection, root.root, clientList);
     std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
     cookies.reserve(clients.size());
     for (uint32_t client : clients) {
@@ -133,9 +162,17 @@ std::optional<QRect> StrutFreeArea(const QScreen &screen)
 {
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
+    Display *display = x11 ? x11->display() : nullptr;
+    if (!connection || !display)
         return std::nullopt;
-    const std::optional<Docks> docks = ReadDocks(connection);
+    // The monitors of the X screen that Qt opened (named by its -display
+    // argument, else by DISPLAY) are the primary one's siblings; Xlib, which
+    // Qt opened the same display with, keeps that screen's number. The other
+    // X screens' monitors are left to Qt.
+    const QList<QScreen *> siblings = QGuiApplication::primaryScreen()->virtualSiblings();
+    if (std::find(siblings.begin(), siblings.end(), &screen) == siblings.end())
+        return std::nullopt;
+    const std::optional<Docks> docks = ReadDocks(connection, DefaultScreen(display));
     if (!docks)
         return std::nullopt;
     // Struts count pixels of the X screen; Qt's coordinates are divided by the

@@ -84,12 +84,26 @@ class _X11:
     def _atom(self, name):
         return self.lib.XInternAtom(self.display, name.encode(), False)
 
-    def dock(self, x, y, width, height, strut):
-        """Maps a dock window at x, y of width x height that reserves strut,
-        the twelve values of _NET_WM_STRUT_PARTIAL, as a panel does; it lives
-        as long as this connection."""
-        window = self.lib.XCreateSimpleWindow(self.display, self.lib.XDefaultRootWindow(self.display),
-                                              x, y, width, height, 0, 0, 0x808080)
+    def window(self, x=0, y=0, width=1, height=1):
+        """A window of the default screen, not mapped; it lives as long as
+        this connection."""
+        return self.lib.XCreateSimpleWindow(self.display, self.lib.XDefaultRootWindow(self.display),
+                                            x, y, width, height, 0, 0, 0x808080)
+
+    def set_client_list(self, windows):
+        """Writes windows as the default screen's _NET_CLIENT_LIST, as a
+        window manager does."""
+        values = (ctypes.c_ulong * len(windows))(*windows)
+        self.lib.XChangeProperty(self.display, self.lib.XDefaultRootWindow(self.display),
+                                 self._atom("_NET_CLIENT_LIST"), self._atom("WINDOW"), 32, 0, values, len(windows))
+        self.lib.XSync(self.display, False)
+
+    def dock(self, x, y, width, height, strut, mapped=True):
+        """A dock window of the default screen at x, y of width x height that
+        reserves strut, the twelve values of _NET_WM_STRUT_PARTIAL, as a panel
+        does; mapped unless told otherwise. It lives as long as this
+        connection."""
+        window = self.window(x, y, width, height)
         dock_type = (ctypes.c_ulong * 1)(self._atom("_NET_WM_WINDOW_TYPE_DOCK"))
         # Format 32 properties are passed as C longs.
         self.lib.XChangeProperty(self.display, window, self._atom("_NET_WM_WINDOW_TYPE"), self._atom("ATOM"),
@@ -97,7 +111,8 @@ class _X11:
         values = (ctypes.c_ulong * 12)(*strut)
         self.lib.XChangeProperty(self.display, window, self._atom("_NET_WM_STRUT_PARTIAL"),
                                  self._atom("CARDINAL"), 32, 0, values, 12)
-        self.lib.XMapWindow(self.display, window)
+        if mapped:
+            self.lib.XMapWindow(self.display, window)
         self.lib.XSync(self.display, False)
         return window
 
@@ -134,12 +149,15 @@ class Desktop:
 
     monitors, a list of (x, y, width, height), splits the one X screen into
     monitors (RandR monitors, as a laptop beside a projector has) before
-    openbox starts; by default the screen is one monitor. Without
+    openbox starts; by default the screen is one monitor. more_screens adds
+    X screens 1, 2, ... of those sizes to the server, which openbox leaves
+    alone unless manage() is asked to. Without
     accessibility, neither D-Bus nor the accessibility bus runs, and this
     process's environment is left as it is."""
 
-    def __init__(self, screen="1280x1024x24", openbox_config=OPENBOX_CONFIG, monitors=None, accessibility=True):
-        self.session = DesktopSession(screen=screen, accessibility=accessibility)
+    def __init__(self, screen="1280x1024x24", openbox_config=OPENBOX_CONFIG, monitors=None, accessibility=True,
+                 more_screens=()):
+        self.session = DesktopSession(screen=screen, accessibility=accessibility, more_screens=more_screens)
         self.openbox_config = openbox_config
         self.monitors = monitors or []
         self.accessibility = accessibility
@@ -157,21 +175,40 @@ class Desktop:
                 self.run("xrandr", "--setmonitor", f"monitor{index}",
                          f"{width}/{width * 254 // 960}x{height}/{height * 254 // 960}+{x}+{y}",
                          "screen" if index == 0 else "none")
-            # openbox runs its start-up command once it manages the screen.
             self._temp = tempfile.TemporaryDirectory(prefix="nasobenie-e2e-")
-            ready = os.path.join(self._temp.name, "openbox-ready")
-            self.session.start(["openbox", "--sm-disable", "--config-file", self.openbox_config,
-                                "--startup", "touch " + ready], {"XDG_CONFIG_HOME": self._temp.name})
-            wait_for(lambda: os.path.exists(ready), 20, "openbox")
+            self._screens = []
+            self.manage(0)
             self.x11 = _X11(self.session.env["DISPLAY"])
         except BaseException:
             self.session.close()
             raise
         return self
 
+    def manage(self, number):
+        """Starts openbox on X screen number (it manages one screen only)."""
+        # openbox runs its start-up command once it manages the screen.
+        ready = os.path.join(self._temp.name, f"openbox-ready-{number}")
+        self.session.start(["openbox", "--sm-disable", "--config-file", self.openbox_config,
+                            "--startup", "touch " + ready],
+                           {"XDG_CONFIG_HOME": self._temp.name, "DISPLAY": self.screen_name(number)})
+        wait_for(lambda: os.path.exists(ready), 20, "openbox")
+
+    def screen_name(self, number):
+        """The display name of X screen number, as :N.number."""
+        return self.session.env["DISPLAY"].split(".")[0] + f".{number}"
+
+    def screen(self, number):
+        """An Xlib connection whose default screen is X screen number; it
+        lives as long as the desktop."""
+        connection = _X11(self.screen_name(number))
+        self._screens.append(connection)
+        return connection
+
     def close(self):
         if hasattr(self, "x11"):
             self.x11.close()
+        for connection in getattr(self, "_screens", []):
+            connection.close()
         self.session.close()
         if hasattr(self, "_temp"):
             self._temp.cleanup()

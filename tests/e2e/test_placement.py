@@ -12,6 +12,10 @@ it opens on, else moved the least distance that makes it fit; a window larger
 than that keeps its top-left corner, and so its title bar, on it. The client
 area is 780 x 415 whatever the frame.
 
+On a server with two X screens the docks count on the screen that Qt opens
+(named by -display, else by DISPLAY), and the window manager's client list
+counts however long it is.
+
     /usr/bin/python3 tests/e2e/test_placement.py build/<dir>/nasobenie [unittest options]
 """
 
@@ -23,7 +27,7 @@ import unittest
 from dataclasses import dataclass, field
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import OPENBOX_CONFIG, Desktop, eventually  # noqa: E402
+from harness import OPENBOX_CONFIG, Desktop, eventually, wait_for  # noqa: E402
 import layout  # noqa: E402  (harness puts tests/ on the path)
 
 PROGRAM = None
@@ -132,11 +136,70 @@ def openbox_config(folder, room, title_points):
     return path
 
 
+# Two X screens of 1280x1024, each with openbox and a dock of its own: one of
+# 150 along the top of screen 0, one of 300 on the left of screen 1. Each row:
+# the screen -display names, the one DISPLAY names, the frame expected.
+SCREEN_DOCKS = [((0, 0, 1280, 150), strut(top=150, top_x=(0, 1279))),
+                ((0, 0, 300, 1024), strut(left=300, left_y=(0, 1023)))]
+X_SCREEN_CASES = [
+    ("-display :N.0, DISPLAY=:N.1: below the top dock", 0, 1, (192, 150, 782, 440)),
+    ("-display :N.1, DISPLAY=:N.0: right of the left dock", 1, 0, (300, 114, 782, 440)),
+]
+
+# A client list longer than one read of it: windows that are no docks first,
+# the dock (150 along the top of the screen) last.
+LONG_CLIENT_LIST = 5000
+
+
 class Placement(unittest.TestCase):
     def test_window_on_the_free_part_of_its_monitor(self):
         for case in CASES:
             with self.subTest(case.name):
                 self.check(case)
+
+    def test_docks_of_the_x_screen_qt_opens(self):
+        desktop = Desktop(screen="1280x1024x24", more_screens=["1280x1024x24"]).open()
+        try:
+            desktop.manage(1)
+            for number, (box, reserved) in enumerate(SCREEN_DOCKS):
+                dock = desktop.screen(number).dock(*box, reserved)
+                wait_for(lambda: dock in self.client_list(desktop, number), 10, "openbox to manage the dock")
+            for name, opened, named, frame in X_SCREEN_CASES:
+                with self.subTest(name):
+                    process = desktop.session.start([PROGRAM, "-display", desktop.screen_name(opened)],
+                                                    {"DISPLAY": desktop.screen_name(named)})
+                    try:
+                        window = int(desktop.session.window_of(process))
+                        self.check_window(desktop, window, Case(name, "", frame))
+                    finally:
+                        desktop.session.stop(process)
+        finally:
+            desktop.close()
+
+    def test_dock_at_the_end_of_a_long_client_list(self):
+        # Screen 1 has no window manager: the list is this test's, and stays.
+        desktop = Desktop(screen="1280x1024x24", more_screens=["1280x1024x24"]).open()
+        try:
+            screen = desktop.screen(1)
+            others = [screen.window() for _ in range(LONG_CLIENT_LIST - 1)]
+            dock = screen.dock(0, 0, 1280, 150, strut(top=150, top_x=(0, 1279)), mapped=False)
+            screen.set_client_list(others + [dock])
+            self.assertEqual(self.client_list(desktop, 1)[-1], dock)
+            process = desktop.session.start([PROGRAM], {"DISPLAY": desktop.screen_name(1)})
+            try:
+                window = int(desktop.session.window_of(process))
+                # No frame: the window is where the program put it.
+                self.check_window(desktop, window, Case("long client list", "", (192, 150) + tuple(CLIENT_SIZE)))
+            finally:
+                desktop.session.stop(process)
+        finally:
+            desktop.close()
+
+    @staticmethod
+    def client_list(desktop, number):
+        listed = desktop.run("xprop", "-display", desktop.screen_name(number), "-root", "-notype",
+                             "_NET_CLIENT_LIST").stdout.decode()
+        return [int(token, 16) for token in re.findall(r"0x[0-9a-fA-F]+", listed)]
 
     def check(self, case):
         with tempfile.TemporaryDirectory(prefix="nasobenie-placement-") as folder:
