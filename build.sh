@@ -26,11 +26,11 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
 # What building and running the program need: the compiler, CMake, Qt with
-# its platform plugins, xcb (the display check and the docks' struts on X11),
-# and the face the fixed layout was measured with.
+# its platform plugins and its own texts in Slovak, xcb (the display check and
+# the docks' struts on X11), and the face the fixed layout was measured with.
 run_packages=(
     build-essential cmake
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev libxcb1-dev
     fonts-liberation2 fontconfig
 )
 
@@ -57,12 +57,12 @@ test_packages=(
 
 # What the Windows build needs: Debian's MinGW-w64 with posix threads, the
 # tools that fetch and unpack Qt's Debian source and build it (Qt's host
-# tools come from qt6-base-dev-tools), NSIS for the installer, the face the
-# program ships; and for its tests Wine on a private X server with a window
+# tools come from qt6-base-dev-tools), NSIS for the installer, the face and
+# Qt's Slovak texts the program ships; and for its tests Wine on a private X server with a window
 # manager, input events and screenshots.
 windows_packages=(
     g++-mingw-w64-x86-64-posix dpkg-dev xz-utils ninja-build cmake
-    qt6-base-dev qt6-base-dev-tools nsis python3 fonts-liberation2
+    qt6-base-dev qt6-base-dev-tools nsis python3 fonts-liberation2 qt6-translations-l10n
     wine wine64 xvfb xauth openbox xdotool x11-apps python3-pil
 )
 

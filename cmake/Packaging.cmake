@@ -68,10 +68,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/nasobenie/nasobenie")
 # The Qt and C++ libraries come from the program's own links; the platform
-# plugin and the face the fixed layout was measured with are loaded at run
-# time, so no link reveals them.
+# plugin, the face the fixed layout was measured with and Qt's Slovak texts
+# are loaded at run time, so no link reveals them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, qt6-translations-l10n")
 # On a Wayland desktop the program then runs natively rather than through
 # XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

@@ -91,6 +91,14 @@ endforeach()
 install(FILES ${NASOBENIE_FONTS} DESTINATION fonts)
 install(FILES /usr/share/doc/fonts-liberation2/copyright DESTINATION fonts RENAME LICENSE.txt)
 
+# Qt's own texts in Slovak, which the Qt built here does not carry: Debian's
+# catalogue (a .qm is the same on every platform), in the translations folder
+# beside the program, where it looks first
+# (Debian's qt6-translations-l10n)
+find_file(NASOBENIE_QTBASE_SK qtbase_sk.qm PATHS /usr/share/qt6/translations NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+install(FILES ${NASOBENIE_QTBASE_SK} DESTINATION translations)
+
 install(TARGETS nasobenie RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 

@@ -17,6 +17,12 @@
 #if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace {
@@ -92,9 +98,64 @@ bool KeepStandardOutput()
 #endif
 }
 
-void Write(FILE *stream, const QString &text)
+#if defined(Q_OS_WIN)
+// A console shows wide text as it is, whatever its code page; false, with
+// errno set, when it takes not all of it. Not written, and nullopt, when the
+// stream goes to no console.
+std::optional<bool> WriteToConsole(FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    const int descriptor = _fileno(stream);
+    const auto handle = descriptor < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+        return std::nullopt;
+    std::fflush(stream);
+    // In pieces, for a console takes only so much at once (an argument
+    // quoted in an error may be long), and never between the two halves of
+    // a letter outside the Basic Multilingual Plane.
+    constexpr qsizetype kPiece = 4096;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(kPiece, text.size() - at);
+        if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate())
+            --length;
+        DWORD written = 0;
+        if (!WriteConsoleW(handle, text.utf16() + at, DWORD(length), &written, nullptr) || written != DWORD(length)) {
+            errno = EIO;
+            return false;
+        }
+        at += length;
+    }
+    return true;
+}
+#endif
+
+// Writes the whole text, in UTF-8 to a pipe or a file (Windows' ANSI code
+// page would garble every letter outside it) and as wide text to a Windows
+// console; false, with errno set, when not all of it was written.
+bool Write(FILE *stream, const QString &text)
+{
+#if defined(Q_OS_WIN)
+    if (const std::optional<bool> written = WriteToConsole(stream, text))
+        return *written;
+#endif
+    std::fputs(text.toUtf8().constData(), stream);
+    return std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+// The help, with the usage line naming the program as it was called, the
+// GNU way; on Windows, where the command line names it by its whole path,
+// by its name alone.
+QString HelpText(const QCommandLineParser &parser)
+{
+    QString text = parser.helpText();
+#if defined(Q_OS_WIN)
+    // Qt names the program by the first argument, in the first line.
+    const QString called = QCoreApplication::arguments().value(0);
+    const qsizetype at = called.isEmpty() ? -1 : text.indexOf(called);
+    if (at >= 0 && at < text.indexOf(u'\n'))
+        text.replace(at, called.size(), QCoreApplication::applicationName());
+#endif
+    return text;
 }
 
 // Writes the whole text to standard output, as the GNU tools do: a text that
@@ -103,8 +164,7 @@ int WriteOut(const QString &text, bool outputOpen)
 {
     errno = 0;
     if (outputOpen) {
-        Write(stdout, text);
-        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        if (Write(stdout, text))
             return 0;
     } else {
         errno = EBADF;
@@ -126,8 +186,9 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
     QString pluginPath;
     // The common start, from the menu, has nothing to read.
     if (argc > 1) {
-        // Only to name the program in the usage line as it was called; the
-        // window's QApplication comes after it is gone.
+        // For the arguments as the system gives them, and the usage line's
+        // name of the program; the window's QApplication comes after it is
+        // gone.
         const QCoreApplication reader(argc, argv);
 
         QCommandLineParser parser;
@@ -165,11 +226,11 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
             else
                 error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
             Write(stderr, QStringLiteral("%1: %2\n\n%3").arg(QCoreApplication::applicationName(), error,
-                                                              parser.helpText()));
+                                                              HelpText(parser)));
             return 2;
         }
         if (parser.isSet(help))
-            return WriteOut(parser.helpText(), outputOpen);
+            return WriteOut(HelpText(parser), outputOpen);
         if (parser.isSet(version)) {
             return WriteOut(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                           QCoreApplication::applicationVersion()),

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "accessibility/accessiblewindow.h"
 #include "commandline.h"
+#include "qttexts.h"
 #include "window/form1.h"
 #include "window/layout.h"
 #include "windowsstart.h"
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <optional>
 
@@ -19,6 +21,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     WindowsStart::LoadShippedFonts();
+    QTranslator qtTexts;
+    LoadSlovakQtTexts(qtTexts);
     // Ties the window to its desktop entry and icon in the desktop's task list.
     QApplication::setDesktopFileName(QStringLiteral(NASOBENIE_APP_ID));
 

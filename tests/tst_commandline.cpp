@@ -70,6 +70,19 @@ QString RuntimeFolder()
     return folder.path();
 }
 
+// The usage line of the program called by that path: named as it was called,
+// the GNU way; on Windows, where that is the whole path of the .exe, by its
+// name alone.
+QString UsageLine(const QString &called)
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(called);
+    return QStringLiteral("Usage: nasobenie [options]");
+#else
+    return QStringLiteral("Usage: %1 [options]").arg(called);
+#endif
+}
+
 QProcessEnvironment HeadlessEnvironment(const Headless &headless)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -93,7 +106,8 @@ struct Run {
     QString err;
 };
 
-Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environment, Output output = Output::Pipe)
+Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environment, Output output = Output::Pipe,
+               const QString &program = kProgram)
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -107,14 +121,15 @@ Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environm
     Q_UNUSED(output);
 #endif
     // Read as text: Windows ends its lines with CR LF.
-    process.start(kProgram, arguments, QIODevice::ReadWrite | QIODevice::Text);
+    process.start(program, arguments, QIODevice::ReadWrite | QIODevice::Text);
     if (!process.waitForFinished(60000)) {
         // A program that waits here has opened its window after all.
         process.kill();
         process.waitForFinished();
     }
-    return {process.exitStatus(), process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    // Pipes carry UTF-8 on every system, whatever its locale or code page.
+    return {process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 // Starts a private X server with one small screen on a free display number,
@@ -157,6 +172,7 @@ private Q_SLOTS:
     void answers();
     void qtOptionsReachQt_data();
     void qtOptionsReachQt();
+    void usageLineNamesTheProgram();
 };
 
 // Help, version, a wrong command line (status 2), and status 1: text that
@@ -235,6 +251,9 @@ void TestCommandLine::answers_data()
          QStringLiteral("nasobenie: Unknown option 'x'.")},
         {"argument", {QStringLiteral("seven")}, Output::Pipe, Answer::Error,
          QStringLiteral("nasobenie: Unexpected argument 'seven'.")},
+        // Letters outside Windows' ANSI code pages, written back in UTF-8.
+        {"argument in Slovak", {QStringLiteral("Žiak z Učebne č. 3")}, Output::Pipe, Answer::Error,
+         QStringLiteral("nasobenie: Unexpected argument 'Žiak z Učebne č. 3'.")},
         {"empty argument before another", {QString(), QStringLiteral("foo")}, Output::Pipe, Answer::Error,
          QStringLiteral("nasobenie: Unexpected argument ''.")},
         {"empty argument after --version", {QStringLiteral("--version"), QString()}, Output::Pipe, Answer::Error,
@@ -332,8 +351,7 @@ void TestCommandLine::answers()
         environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     const Run run = RunProgram(arguments, environment, output);
     QCOMPARE(run.status, QProcess::NormalExit);
-    // The program as it was called, in the system's own path separators.
-    const QString usageLine = QStringLiteral("Usage: %1 [options]").arg(QDir::toNativeSeparators(kProgram));
+    const QString usageLine = UsageLine(kProgram);
     switch (answer) {
     case Answer::Help:
         QCOMPARE(run.exitCode, 0);
@@ -391,6 +409,24 @@ void TestCommandLine::qtOptionsReachQt()
     QVERIFY(run.status == QProcess::CrashExit || run.exitCode != 0);
     QVERIFY2(run.err.contains(QStringLiteral("\"%1\"").arg(platform)), qPrintable(run.err));
     QCOMPARE(run.out, QString());
+}
+
+// Called by another path, one with letters outside ASCII, the help names the
+// program by that path (on Windows by its name alone), in UTF-8.
+void TestCommandLine::usageLineNamesTheProgram()
+{
+#if defined(Q_OS_WIN)
+    const QString called = kProgram;
+#else
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString called = folder.filePath(QStringLiteral("Písomné násobenie/násobenie"));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Písomné násobenie")));
+    QVERIFY(QFile::link(kProgram, called));
+#endif
+    const Run run = RunProgram({QStringLiteral("--help")}, HeadlessEnvironment(kHeadless[0]), Output::Pipe, called);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.section(u'\n', 0, 0), UsageLine(called));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

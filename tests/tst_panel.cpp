@@ -19,6 +19,7 @@
 #include <QTextBlock>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -45,6 +46,61 @@ void Keys(Memo *memo, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = 
 {
     for (int time = 0; time < times; ++time)
         QTest::keyClick(memo, key, modifiers);
+}
+
+// One press of a key, as a step of the caret table.
+Action Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return [key, modifiers](Memo *memo) { QTest::keyClick(memo, key, modifiers); };
+}
+
+// A point on a line of the panel, two characters into its text if it has any.
+QPoint OnLine(const Memo *memo, int line)
+{
+    const QTextBlock block = memo->document()->findBlockByNumber(line);
+    QTextCursor cursor(block);
+    cursor.setPosition(block.position() + std::min(2, int(block.length()) - 1));
+    const QPoint at = memo->cursorRect(cursor).center();
+    QTest::qVerify(memo->viewport()->rect().contains(at), "the line is in view", "", __FILE__, __LINE__);
+    return at;
+}
+
+// The mouse gestures over a line, as the window system delivers them: a
+// double click is a click and then a press that Qt reads as the second of
+// two, a triple click one more click on the same spot.
+Action Click(int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return [line, modifiers](Memo *memo) {
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, modifiers, OnLine(memo, line));
+    };
+}
+
+Action DoubleClick(int line)
+{
+    return [line](Memo *memo) {
+        const QPoint at = OnLine(memo, line);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(memo->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+}
+
+Action TripleClick(int line)
+{
+    return [line](Memo *memo) {
+        DoubleClick(line)(memo);
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, OnLine(memo, line));
+    };
+}
+
+// Presses on one line, drags to another and lets go there.
+Action DragLines(int from, int to)
+{
+    return [from, to](Memo *memo) {
+        QTest::mousePress(memo->viewport(), Qt::LeftButton, Qt::NoModifier, OnLine(memo, from));
+        QTest::mouseMove(memo->viewport(), OnLine(memo, to));
+        QTest::mouseRelease(memo->viewport(), Qt::LeftButton, Qt::NoModifier, OnLine(memo, to));
+    };
 }
 
 // Presses on line 0 and drags down past the bottom edge, where a text box
@@ -197,56 +253,66 @@ void tst_Panel::neverScrolls()
 void tst_Panel::caretReadsLinesWithText_data()
 {
     QTest::addColumn<QList<int>>("empty"); // message lines left empty
-    QTest::addColumn<Qt::Key>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addColumn<int>("presses");
-    // The caret's line after each press, from line 0, a line it stays on for
-    // several presses in a row written once.
+    QTest::addColumn<Action>("gesture");   // a key press or a mouse gesture
+    QTest::addColumn<int>("times");
+    // The caret's line after each gesture, from line 0, a line it stays on
+    // for several gestures in a row written once.
     QTest::addColumn<QList<int>>("lines");
     QTest::addColumn<int>("anchor"); // the selection's other end at the end; the caret's line without one
 
-    const auto none = Qt::KeyboardModifiers(Qt::NoModifier);
     const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
     const auto shift = Qt::KeyboardModifiers(Qt::ShiftModifier);
     const auto shiftCtrl = Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier);
-    QTest::newRow("Down over all five") << QList<int>{} << Qt::Key_Down << none << 6 << QList<int>{1, 2, 3, 4} << 4;
-    QTest::newRow("Down skips empty lines") << QList<int>{0, 3} << Qt::Key_Down << none << 4 << QList<int>{1, 2, 4}
-                                            << 4;
-    QTest::newRow("Down with the instruction only") << QList<int>{3, 4} << Qt::Key_Down << none << 3
-                                                    << QList<int>{1, 2} << 2;
-    QTest::newRow("PageDown to the last line with text") << QList<int>{4} << Qt::Key_PageDown << none << 2
+    const Action down = Press(Qt::Key_Down);
+    QTest::newRow("Down over all five") << QList<int>{} << down << 6 << QList<int>{1, 2, 3, 4} << 4;
+    QTest::newRow("Down skips empty lines") << QList<int>{0, 3} << down << 4 << QList<int>{1, 2, 4} << 4;
+    QTest::newRow("Down with the instruction only") << QList<int>{3, 4} << down << 3 << QList<int>{1, 2} << 2;
+    QTest::newRow("PageDown to the last line with text") << QList<int>{4} << Press(Qt::Key_PageDown) << 2
                                                          << QList<int>{3} << 3;
-    QTest::newRow("Ctrl+End to the last line with text") << QList<int>{} << Qt::Key_End << ctrl << 2
+    QTest::newRow("Ctrl+End to the last line with text") << QList<int>{} << Press(Qt::Key_End, ctrl) << 2
                                                          << QList<int>{4} << 4;
-    QTest::newRow("Ctrl+End over an empty last message") << QList<int>{4} << Qt::Key_End << ctrl << 2
+    QTest::newRow("Ctrl+End over an empty last message") << QList<int>{4} << Press(Qt::Key_End, ctrl) << 2
                                                           << QList<int>{3} << 3;
-    QTest::newRow("Right across an empty line") << QList<int>{1} << Qt::Key_Right << none
+    QTest::newRow("Right across an empty line") << QList<int>{1} << Press(Qt::Key_Right)
                                                 << int(Messages().at(0).size()) + 1 << QList<int>{0, 2} << 2;
-    QTest::newRow("Ctrl+Right, 100 times") << QList<int>{} << Qt::Key_Right << ctrl << 100
+    QTest::newRow("Ctrl+Right, 100 times") << QList<int>{} << Press(Qt::Key_Right, ctrl) << 100
                                           << QList<int>{0, 1, 2, 3, 4} << 4;
     QTest::newRow("Ctrl+Right, 40 times, over empty lines")
-        << QList<int>{1, 2, 4} << Qt::Key_Right << ctrl << 40 << QList<int>{0, 3} << 3;
-    QTest::newRow("Shift+Ctrl+Right, 40 times") << QList<int>{3} << Qt::Key_Right << shiftCtrl << 40
+        << QList<int>{1, 2, 4} << Press(Qt::Key_Right, ctrl) << 40 << QList<int>{0, 3} << 3;
+    QTest::newRow("Shift+Ctrl+Right, 40 times") << QList<int>{3} << Press(Qt::Key_Right, shiftCtrl) << 40
                                                 << QList<int>{0, 1, 2, 4} << 0;
-    QTest::newRow("Ctrl+A") << QList<int>{} << Qt::Key_A << ctrl << 2 << QList<int>{4} << 0;
-    QTest::newRow("Ctrl+A, the instruction only") << QList<int>{3, 4} << Qt::Key_A << ctrl << 1 << QList<int>{2}
-                                                  << 0;
-    QTest::newRow("Ctrl+A, line 0 empty") << QList<int>{0} << Qt::Key_A << ctrl << 1 << QList<int>{4} << 1;
-    QTest::newRow("Shift+Ctrl+End") << QList<int>{} << Qt::Key_End << shiftCtrl << 2 << QList<int>{4} << 0;
-    QTest::newRow("Shift+Down, 25 times") << QList<int>{2} << Qt::Key_Down << shift << 25
+    QTest::newRow("Ctrl+A") << QList<int>{} << Press(Qt::Key_A, ctrl) << 2 << QList<int>{4} << 0;
+    QTest::newRow("Ctrl+A, the instruction only") << QList<int>{3, 4} << Press(Qt::Key_A, ctrl) << 1
+                                                  << QList<int>{2} << 0;
+    QTest::newRow("Ctrl+A, line 0 empty") << QList<int>{0} << Press(Qt::Key_A, ctrl) << 1 << QList<int>{4} << 1;
+    QTest::newRow("Shift+Ctrl+End") << QList<int>{} << Press(Qt::Key_End, shiftCtrl) << 2 << QList<int>{4} << 0;
+    QTest::newRow("Shift+Down, 25 times") << QList<int>{2} << Press(Qt::Key_Down, shift) << 25
                                           << QList<int>{1, 3, 4} << 0;
-    QTest::newRow("Shift+PageDown") << QList<int>{} << Qt::Key_PageDown << shift << 3 << QList<int>{4} << 0;
+    QTest::newRow("Shift+PageDown") << QList<int>{} << Press(Qt::Key_PageDown, shift) << 3 << QList<int>{4} << 0;
+
+    // The mouse, on the lines without text among and below the messages.
+    QTest::newRow("click on an empty line") << QList<int>{1} << Click(1) << 1 << QList<int>{0} << 0;
+    QTest::newRow("click below the messages") << QList<int>{} << Click(5) << 1 << QList<int>{4} << 4;
+    QTest::newRow("double click on an empty line") << QList<int>{1} << DoubleClick(1) << 1 << QList<int>{0} << 0;
+    QTest::newRow("double click below the messages") << QList<int>{} << DoubleClick(5) << 1 << QList<int>{4} << 4;
+    QTest::newRow("double click on line 0, left empty") << QList<int>{0} << DoubleClick(0) << 1 << QList<int>{1}
+                                                        << 1;
+    QTest::newRow("triple click on an empty line") << QList<int>{2} << TripleClick(2) << 1 << QList<int>{1} << 1;
+    QTest::newRow("triple click below the messages") << QList<int>{} << TripleClick(5) << 1 << QList<int>{4} << 4;
+    QTest::newRow("triple click on the last message") << QList<int>{} << TripleClick(4) << 1 << QList<int>{4} << 4;
+    QTest::newRow("Shift+click below the messages") << QList<int>{} << Click(6, shift) << 1 << QList<int>{4} << 0;
+    QTest::newRow("drag from an empty line to another") << QList<int>{1, 3} << DragLines(1, 3) << 1
+                                                        << QList<int>{2} << 0;
 }
 
-// The caret starts on line 0 (or the first line with text) and goes from line
-// to line with text; a screen reader follows it and reads the line it is on.
-// A selection's other end stays on a line with text too.
+// The caret starts on line 0 and goes from line to line with text; a screen
+// reader follows it and reads the line it is on. A selection's other end
+// stays on a line with text too.
 void tst_Panel::caretReadsLinesWithText()
 {
     QFETCH(QList<int>, empty);
-    QFETCH(Qt::Key, key);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
-    QFETCH(int, presses);
+    QFETCH(Action, gesture);
+    QFETCH(int, times);
     QFETCH(QList<int>, lines);
     QFETCH(int, anchor);
 
@@ -257,14 +323,16 @@ void tst_Panel::caretReadsLinesWithText()
     for (int line : empty)
         m_board->form->View().SetPanelLine(line, QString());
     QList<int> visited;
-    for (int press = 0; press < presses; ++press) {
-        QTest::keyClick(m_memo, key, modifiers);
+    for (int time = 0; time < times; ++time) {
+        gesture(m_memo);
+        if (QTest::currentTestFailed())
+            return;
         const int line = m_memo->textCursor().blockNumber();
         if (visited.isEmpty() || visited.last() != line)
             visited << line;
         const int anchorLine = AnchorLine(m_memo);
         QVERIFY2(!m_memo->Line(anchorLine).isEmpty(),
-                 qPrintable(u"press %1: the selection starts on empty line %2"_s.arg(press + 1).arg(anchorLine)));
+                 qPrintable(u"gesture %1: the selection starts on empty line %2"_s.arg(time + 1).arg(anchorLine)));
     }
     QCOMPARE(visited, lines);
     QCOMPARE(AnchorLine(m_memo), anchor);

@@ -119,7 +119,9 @@ Memo::Memo(int lineCount, QWidget *parent)
     bar->setRange(0, 0);
     // Whatever moved the caret or the selection (a key Qt handles itself, the
     // mouse, the context menu's Select All, a screen reader setting them
-    // through the accessibility interface), its ends go back onto text.
+    // through the accessibility interface), its ends go back onto text; the
+    // mouse's moves that Qt makes without a signal are caught in
+    // viewportEvent.
     const auto keepOnText = [this] {
         if (!m_replacing)
             KeepCaretOnText();
@@ -178,6 +180,26 @@ void Memo::keyPressEvent(QKeyEvent *event)
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+// Qt moves the caret on some mouse gestures without a signal (a double click
+// on a line without text), so the signals alone would leave it there: every
+// mouse event over the text, whatever it did, ends with the caret and the
+// selection's ends on text.
+bool Memo::viewportEvent(QEvent *event)
+{
+    const bool handled = QPlainTextEdit::viewportEvent(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        KeepCaretOnText();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 QList<QTextBlock> Memo::ReadableLines() const

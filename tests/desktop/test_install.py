@@ -46,8 +46,9 @@ def expected_files():
 
 
 # Run-time needs that the program's links reveal, and those they cannot: the
-# platform plugin and the face the layout was measured with.
-EXPECTED_DEPENDS = {"libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins", "fonts-liberation2"}
+# platform plugin, the face the layout was measured with and Qt's Slovak texts.
+EXPECTED_DEPENDS = {"libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins", "fonts-liberation2",
+                    "qt6-translations-l10n"}
 
 
 def run(*args, **kwargs):

@@ -18,8 +18,10 @@ Windows programs; then the installer installs silently, the program is
 started from its Start menu shortcut's target, its window is compared with
 the Linux window (docs/screenshot.png, the picture tools/screenshot.py takes
 of it), a whole exercise is worked by keys and clicks with a wrong digit on
-the way, the window is closed as a user closes it, and the uninstaller
-removes everything it installed. Last, in a prefix and on a larger screen of
+the way, the window is closed as a user closes it, the context menus are
+checked for Qt's texts in Slovak from the installed folder, --help and a
+wrong argument are read through pipes as UTF-8, and the uninstaller removes
+everything it installed. Last, in a prefix and on a larger screen of
 their own, Windows set to 150 % (144 dpi): the program unpacked from the
 portable .zip must show its window scaled whole, with nothing clipped.
 
@@ -65,9 +67,15 @@ INSTALLED_FILES = sorted([
     "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll",
     "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll",
     "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSans-Bold.ttf", "fonts/LICENSE.txt",
+    "translations/qtbase_sk.qm",
 ])
 # The suites of tests/ that need no X server (QT_QPA_PLATFORM=offscreen).
 UNIT_SUITES = ["exercise", "placement", "commandline", "accessibility", "assistivewrites", "windowicon"]
+# The suite of Qt's own texts in Slovak, run beside the installed program,
+# where it finds them as the program does.
+SLOVAK_SUITE = "qttexts"
+# An argument with letters outside every ANSI code page of Western Windows.
+SLOVAK_ARGUMENT = "Žiak z Učebne č. 3"
 ANSWER_CELLS = list(range(7, 26))
 # A small screen with a task bar of 100 pixels at the bottom: the window,
 # 782 x 440 with its frame, fits only above the task bar and moved left.
@@ -468,16 +476,10 @@ class WineTest(unittest.TestCase):
         if cls.desktop:
             cls.desktop.__exit__(None, None, None)
 
-
-class UnitSuites(WineTest):
-    """The Qt Test suites that need no X server, as Windows programs."""
-
-    def test_prefix_sees_none_of_the_machines_fonts(self):
-        external = self.prefix.registry_key("HKCU", "Software\\Wine\\Fonts\\External Fonts") or {}
-        self.assertEqual([name for name in external if "Liberation" in name], [])
-
-    def test_suites(self):
-        runtime = os.path.join(self.build_dir, "windows-runtime")
+    def run_suite(self, name, program, cwd, dll_folders):
+        """Runs the Qt Test suite program (a path of this machine) in folder
+        cwd on the offscreen platform, its DLLs found beside it and in
+        dll_folders, and checks that it passed."""
         # The offscreen platform on Windows reads its faces from one folder:
         # the face the program ships, as the program has it beside itself.
         fonts = os.path.join(self.folder, "offscreen-fonts")
@@ -490,29 +492,40 @@ class UnitSuites(WineTest):
             "QT_PLUGIN_PATH": windows_path(os.path.join(self.qt_dir, "plugins")),
             # Qt Test on Windows writes to the debugger's log unless told.
             "QT_FORCE_STDERR_LOGGING": "1",
-            "WINEPATH": ";".join(windows_path(p) for p in (runtime, os.path.join(self.qt_dir, "bin"))),
+            "WINEPATH": ";".join(windows_path(p) for p in dll_folders),
         }
+        # Qt Test's report into a file: what a Windows program writes to
+        # its standard output under Wine need not reach this process.
+        report = os.path.join(self.folder, f"tst_{name}.txt")
+        try:
+            run = self.prefix.run(["wine", program, "-o", windows_path(report) + ",txt"], extra_env=env,
+                                  capture_output=True, text=True, errors="replace", cwd=cwd)
+        except subprocess.TimeoutExpired:
+            # The Windows processes outlive their wine launcher: end
+            # them all, so that the next suite starts in a quiet prefix.
+            self.prefix.stop()
+            self.fail(f"tst_{name} did not finish under Wine")
+        text = open(report, encoding="utf-8", errors="replace").read() if os.path.exists(report) else ""
+        totals = [line for line in text.splitlines() if line.startswith("Totals:")]
+        print(f"tst_{name}: {totals[-1] if totals else 'no totals'}", file=sys.stderr)
+        failures = "\n".join(line for line in text.splitlines() if not line.startswith(("PASS", "QDEBUG")))
+        self.assertEqual(run.returncode, 0, f"tst_{name} under Wine:\n{failures}\n{run.stderr}"[-6000:])
+        self.assertTrue(totals and " 0 failed" in totals[-1], totals)
+
+
+class UnitSuites(WineTest):
+    """The Qt Test suites that need no X server, as Windows programs."""
+
+    def test_prefix_sees_none_of_the_machines_fonts(self):
+        external = self.prefix.registry_key("HKCU", "Software\\Wine\\Fonts\\External Fonts") or {}
+        self.assertEqual([name for name in external if "Liberation" in name], [])
+
+    def test_suites(self):
+        runtime = os.path.join(self.build_dir, "windows-runtime")
         for name in UNIT_SUITES:
             with self.subTest(suite=name):
-                program = os.path.join(self.build_dir, "tests", f"tst_{name}.exe")
-                # Qt Test's report into a file: what a Windows program writes to
-                # its standard output under Wine need not reach this process.
-                report = os.path.join(self.folder, f"tst_{name}.txt")
-                try:
-                    run = self.prefix.run(["wine", program, "-o", windows_path(report) + ",txt"], extra_env=env,
-                                          capture_output=True, text=True, errors="replace",
-                                          cwd=os.path.join(self.build_dir, "tests"))
-                except subprocess.TimeoutExpired:
-                    # The Windows processes outlive their wine launcher: end
-                    # them all, so that the next suite starts in a quiet prefix.
-                    self.prefix.stop()
-                    self.fail(f"tst_{name} did not finish under Wine")
-                text = open(report, encoding="utf-8", errors="replace").read() if os.path.exists(report) else ""
-                totals = [line for line in text.splitlines() if line.startswith("Totals:")]
-                print(f"tst_{name}: {totals[-1] if totals else 'no totals'}", file=sys.stderr)
-                failures = "\n".join(line for line in text.splitlines() if not line.startswith(("PASS", "QDEBUG")))
-                self.assertEqual(run.returncode, 0, f"tst_{name} under Wine:\n{failures}\n{run.stderr}"[-6000:])
-                self.assertTrue(totals and " 0 failed" in totals[-1], totals)
+                self.run_suite(name, os.path.join(self.build_dir, "tests", f"tst_{name}.exe"),
+                               os.path.join(self.build_dir, "tests"), (runtime, os.path.join(self.qt_dir, "bin")))
 
 
 class Installed(WineTest):
@@ -543,6 +556,10 @@ class Installed(WineTest):
         self.assertEqual((target, arguments), (INSTALL_DIR + "\\nasobenie.exe", ""))
 
         self.run_program(target, workdir)
+        with self.subTest("Qt's own texts in Slovak"):
+            self.check_slovak_menus()
+        with self.subTest("the command line through pipes"):
+            self.check_command_line(target)
 
         uninstaller = INSTALL_DIR + "\\Uninstall.exe"
         self.prefix.run(["wine", uninstaller, "/S"], check=True)
@@ -562,6 +579,34 @@ class Installed(WineTest):
         home = os.path.join(self.folder, "home")
         made = [os.path.join(d, n) for d, _, names in os.walk(home) for n in names if n.endswith(".desktop")]
         self.assertEqual(made, [])
+
+    def check_slovak_menus(self):
+        """The context menus of the cells and the panel read in Slovak under
+        Windows too: the suite of Qt's texts, run from the installed folder,
+        loads them from the translations folder the package put there, as the
+        program does; it leaves nothing behind for the uninstaller."""
+        folder = self.prefix.unix(INSTALL_DIR)
+        suite = os.path.join(folder, f"tst_{SLOVAK_SUITE}.exe")
+        shutil.copy(os.path.join(self.build_dir, "tests", f"tst_{SLOVAK_SUITE}.exe"), suite)
+        try:
+            # Qt Test's own DLL comes from Qt; the rest are the installed ones.
+            self.run_suite(SLOVAK_SUITE, suite, folder, (os.path.join(self.qt_dir, "bin"),))
+        finally:
+            os.remove(suite)
+
+    def check_command_line(self, program):
+        """--help and a wrong argument, the program's output read through
+        pipes as UTF-8 bytes: the usage line names the program by its name,
+        not by its installed path, and a Slovak argument comes back whole."""
+        help_run = self.prefix.run(["wine", program, "--help"], capture_output=True, timeout=60)
+        self.assertEqual(help_run.returncode, 0, help_run.stderr)
+        self.assertEqual(help_run.stdout.decode("utf-8").splitlines()[:1], ["Usage: nasobenie [options]"])
+        error_run = self.prefix.run(["wine", program, SLOVAK_ARGUMENT], capture_output=True, timeout=60)
+        self.assertEqual(error_run.returncode, 2, error_run.stderr)
+        self.assertEqual(error_run.stdout, b"")
+        lines = error_run.stderr.decode("utf-8").splitlines()
+        self.assertEqual(lines[:3], [f"nasobenie: Unexpected argument '{SLOVAK_ARGUMENT}'.", "",
+                                     "Usage: nasobenie [options]"])
 
     def run_program(self, target, workdir):
         cwd = self.prefix.unix(workdir) if workdir.upper().startswith("C:") else None
