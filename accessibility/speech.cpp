@@ -69,7 +69,7 @@ Speech::Speech(TForm1 &form)
 {
     for (int cell = 1; cell <= kCellCount; ++cell)
         m_cells[cell] = form.Edit(cell);
-    // A filter that goes first is removed from the cells by Qt itself.
+    // Qt takes a filter off the objects it watched when the filter goes.
     for (int cell = kFirstAnswerCell; cell <= kLastAnswerCell; ++cell) {
         m_cellDescriptions[cell] = m_cells[cell]->accessibleDescription();
         m_cells[cell]->installEventFilter(m_heldKey.get());
