@@ -155,6 +155,22 @@ const QList<std::pair<int, int>> kWhole100x001 = {
     {16, 0}, {15, 0}, {25, 0}, {24, 0}, {23, 1}, {22, 0}, {21, 0}, {20, 0}, {19, 0},
 };
 
+// The panel's five lines as the board shows them.
+QStringList Lines(const Board &board)
+{
+    QStringList lines;
+    for (int line = 0; line < 5; ++line)
+        lines << board.Line(line);
+    return lines;
+}
+
+// Presses key where the focus is, or on the window when no control has it.
+void PressWhereFocused(Board &board, Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : board.form.get();
+    QTest::keyClick(target, key);
+}
+
 QWidget *Notification(Board &board)
 {
     return board.form->findChild<QWidget *>(u"Announcement"_s);
@@ -498,22 +514,18 @@ void tst_Speech::repeatKey()
     board.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(board.form.get()));
     action(board);
-    QStringList lines;
-    for (int line = 0; line < 5; ++line)
-        lines << board.Line(line);
+    const QStringList lines = Lines(board);
     QWidget *notification = Notification(board);
     QVERIFY(notification);
     ShowCounter shown;
     notification->installEventFilter(&shown);
 
     for (int press = 1; press <= 2; ++press) {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : board.form.get();
-        QTest::keyClick(target, Qt::Key_F3);
+        PressWhereFocused(board, Qt::Key_F3);
         QTRY_COMPARE(shown.Count, press);
         QCOMPARE(Name(notification), repeated);
     }
-    for (int line = 0; line < 5; ++line)
-        QCOMPARE(board.Line(line), lines[line]);
+    QCOMPARE(Lines(board), lines);
 }
 
 // The notification stands in the window for the screen reader alone: shown
@@ -561,16 +573,12 @@ void tst_Speech::openCellKey()
     board.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(board.form.get()));
     action(board);
-    QStringList lines;
-    for (int line = 0; line < 5; ++line)
-        lines << board.Line(line);
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : board.form.get();
-    QTest::keyClick(target, Qt::Key_F2);
+    const QStringList lines = Lines(board);
+    PressWhereFocused(board, Qt::Key_F2);
     QTRY_COMPARE(QApplication::focusWidget(), board.Cell(open));
     QCOMPARE(board.EnabledAnswerCells(), QList<int>{open});
     QCOMPARE(board.Text(open), QString());
-    for (int line = 0; line < 5; ++line)
-        QCOMPARE(board.Line(line), lines[line]);
+    QCOMPARE(Lines(board), lines);
 }
 
 QTEST_MAIN(tst_Speech)
