@@ -107,6 +107,8 @@ QString Speech::Brief(const QString &numbers) const
 
 void Speech::Update(const TLessonEvent &event)
 {
+    if (event.Open.Cell == 0)
+        return;
     const int before = m_open.Cell;
     if (event.Began) {
         m_start = *event.Began;
