@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // What the window offers a screen reader about the lesson after each kind of
 // entry: the descriptions of the window (spoken when the focus rests on it
-// after a right digit), of the open cell (spoken when the learner comes to it
-// and on Where Am I; it does not change while the learner is in it) and of
-// the panel (where the screen reader stands after a right digit), and the
-// notification announced at once after a wrong digit, a rejected text or a
-// base change. Read through the accessible interfaces, as a screen reader
-// gets them. Expected texts come from tests/texts.json, filled with numbers
-// worked out here by hand; tests/e2e/test_screenreader.py hears the same
-// texts from the real screen reader.
+// after a right digit), of the open cell (spoken when the key lands on it and
+// on Where Am I; it does not change while the learner is in it) and of the
+// panel (where the screen reader stands after a right digit), the
+// notification announced at once after an entry that is not right or a base
+// change, once for a key held down, and again with the key that repeats it.
+// Read through the accessible interfaces, as a screen reader gets them.
+// Expected texts come from tests/texts.json, filled with numbers worked out
+// here by hand; tests/e2e/test_screenreader.py hears the same texts from the
+// real screen reader.
 
 #include "board.h"
 #include "texts.h"
