@@ -156,6 +156,14 @@ const QList<std::pair<int, int>> kWhole100x001 = {
     {16, 0}, {15, 0}, {25, 0}, {24, 0}, {23, 1}, {22, 0}, {21, 0}, {20, 0}, {19, 0},
 };
 
+// Shows the window and makes it the active one, where its keys work.
+bool ShownActive(Board &board)
+{
+    board.form->show();
+    board.form->activateWindow();
+    return QTest::qWaitForWindowActive(board.form.get());
+}
+
 // The panel's five lines as the board shows them.
 QStringList Lines(const Board &board)
 {
@@ -511,9 +519,7 @@ void tst_Speech::repeatKey()
     QFETCH(QString, repeated);
 
     Board board("344", "213");
-    board.form->show();
-    board.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(board.form.get()));
+    QVERIFY(ShownActive(board));
     action(board);
     const QStringList lines = Lines(board);
     QWidget *notification = Notification(board);
@@ -570,9 +576,7 @@ void tst_Speech::openCellKey()
     QFETCH(int, open);
 
     Board board("344", "213");
-    board.form->show();
-    board.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(board.form.get()));
+    QVERIFY(ShownActive(board));
     action(board);
     const QStringList lines = Lines(board);
     PressWhereFocused(board, Qt::Key_F2);
