@@ -133,8 +133,10 @@ void Speech::Update(const TLessonEvent &event)
         Describe(m_cells[before], m_cellDescriptions[before]);
     // The open cell keeps its description while the learner is in it: a
     // screen reader speaks the change of the focused control's description
-    // itself (or, Orca 43 over Qt 6.4, fails on it), and the message is
-    // announced already.
+    // itself, and the message is announced already. Orca 43 over Qt 6.4
+    // fails on it ("Could not process ...accessible-description"), as Qt
+    // sends the object in place of the new text; so a missed hint is
+    // repeated by a key of the program's own, not by Where Am I.
     Describe(open, Sentences({numbers.isEmpty() ? m_cellDescriptions[m_open.Cell] : numbers}));
 
     const bool held = m_heldKey->Repeating();
