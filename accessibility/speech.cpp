@@ -2,11 +2,10 @@
 #include "speech.h"
 
 #include "opencellkey.h"
-#include "tutor/steps.h"
-#include "tutor/tutor.h"
 #include "window/memo.h"
-#include "window/radiogroup.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
@@ -17,27 +16,11 @@ constexpr const char *kAccepted = "Správne.";
 constexpr const char *kNewExercise = "Nový príklad.";
 constexpr const char *kOpenCell = "Otvorené políčko: %1.";
 constexpr const char *kGoToCell = "Prejdi doň klávesom %1.";
+constexpr const char *kRepeatHint = "Radu zopakuješ klávesom %1.";
 
-// Every exercise opens with the first step's cell.
-const int kFirstCell = kSteps.front().Cell;
-
-// A panel line as a spoken sentence: hints carry no full stop of their own.
-QString Sentence(const QString &text)
+QString Utf8(const char *text)
 {
-    if (text.isEmpty() || text.endsWith(u'.'))
-        return text;
-    return text + u'.';
-}
-
-// Parts that hold text, one sentence each.
-QString Spoken(const QStringList &parts)
-{
-    QStringList sentences;
-    for (const QString &part : parts) {
-        if (!part.isEmpty())
-            sentences << Sentence(part);
-    }
-    return sentences.join(u' ');
+    return QString::fromUtf8(text);
 }
 
 void Describe(QWidget *widget, const QString &description)
@@ -49,107 +32,152 @@ void Describe(QWidget *widget, const QString &description)
 
 } // namespace
 
+// Whether the entry now checked came from a key held down: the keyboard's
+// auto-repeat presses it again and again, each a press that repeats. The
+// press is seen before the cell takes its digit and the check runs; its
+// release, or any key pressed anew, ends the holding.
+class Speech::HeldKey : public QObject {
+public:
+    bool Repeating() const { return m_repeating; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_repeating = static_cast<QKeyEvent *>(event)->isAutoRepeat();
+        else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            m_repeating = false;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_repeating = false;
+};
+
+QKeySequence Speech::RepeatKey()
+{
+    return QKeySequence(Qt::Key_F3);
+}
+
 Speech::Speech(TForm1 &form)
     : m_window(&form)
-    , m_memo(form.Memo1)
     , m_panel(form.Memo1)
-    , m_group(form.RadioGroup1)
-    , m_exercise(form.Exercise)
     , m_spoken(form.Exercise)
     , m_announcer(*form.Image1)
+    , m_heldKey(std::make_unique<HeldKey>())
+    , m_repeatKey(new QShortcut(RepeatKey(), &form))
 {
     for (int cell = 1; cell <= kCellCount; ++cell)
         m_cells[cell] = form.Edit(cell);
-    for (int cell = kFirstAnswerCell; cell <= kLastAnswerCell; ++cell)
+    // Qt takes a filter off the objects it watched when the filter goes.
+    for (int cell = kFirstAnswerCell; cell <= kLastAnswerCell; ++cell) {
         m_cellDescriptions[cell] = m_cells[cell]->accessibleDescription();
+        m_cells[cell]->installEventFilter(m_heldKey.get());
+    }
     m_panelDescription = m_panel->accessibleDescription();
-    m_handled = QObject::connect(&form, &TForm1::Handled, &form, [this](LessonEvent event) { Update(event); });
-    Update(LessonEvent::NewExercise);
+    m_repeatKey->setContext(Qt::WindowShortcut);
+    QObject::connect(m_repeatKey, &QShortcut::activated, &form, [this] { Repeat(); });
+    m_handled = QObject::connect(&form, &TForm1::Handled, &form, [this](const TLessonEvent &event) { Update(event); });
+    Update(form.Lesson());
 }
 
 Speech::~Speech()
 {
     QObject::disconnect(m_handled);
-}
-
-int Speech::OpenCell() const
-{
-    for (int cell = kFirstAnswerCell; cell <= kLastAnswerCell; ++cell) {
-        if (m_cells[cell]->isEnabled())
-            return cell;
-    }
-    return 0;
+    delete m_repeatKey;
 }
 
 // The instruction's lines make one sentence (or two, each with its full stop).
 QString Speech::Instruction() const
 {
     QStringList lines;
-    for (int line : {InstructionLine0, InstructionLine1, InstructionLine2}) {
-        if (const QString text = m_memo->Line(line); !text.isEmpty())
-            lines << text;
+    for (const char *line : InstructionOf(m_open.Cell, m_start)) {
+        if (*line)
+            lines << Utf8(line);
     }
     return lines.join(u' ');
 }
 
-// After a wrong digit, its hint in words for the ear in place of the panel's;
-// the range message as the panel says it; and the carry line.
-QString Speech::Message() const
+// The step in brief, for a learner who knows the way: its numbers, or its
+// instruction where it has none.
+QString Speech::Brief(const QString &numbers) const
 {
-    const QString feedback = m_memo->Line(FeedbackLine);
-    if (feedback.isEmpty())
-        return QString();
-    QString said = feedback;
-    if (feedback != RangeMessage(m_exercise.Base)) {
-        if (const QString hint = m_spoken.Hint(m_openCell); !hint.isEmpty())
-            said = hint;
-    }
-    return Spoken({said, m_memo->Line(CarryLine)});
+    return numbers.isEmpty() ? Instruction() : numbers;
 }
 
-void Speech::Update(LessonEvent event)
+void Speech::Update(const TLessonEvent &event)
 {
-    const int before = m_openCell;
-    m_openCell = OpenCell();
-    if (m_openCell == 0)
+    if (event.Open.Cell == 0)
         return;
-    // A right digit opens another cell; after the last one, the first cell
-    // of the follow-on exercise.
-    const bool accepted = event == LessonEvent::Entry && m_openCell != before;
-    const bool fresh = event == LessonEvent::NewExercise || (accepted && m_openCell == kFirstCell);
-    QLineEdit *open = m_cells[m_openCell];
+    const int before = m_open.Cell;
+    if (event.Began) {
+        m_start = *event.Began;
+        m_practised = m_practised || m_start == TStart::FollowOn;
+    }
+    m_open = event.Open;
+    const bool entry = event.Cell != 0;
+    const bool accepted = entry && event.Result == TEntryResult::Right;
+    const bool firstFactorFirst = NamesFirstFactorFirst(m_open.Cell, m_start);
+    QLineEdit *open = m_cells[m_open.Cell];
 
-    const QString numbers = m_spoken.Numbers(m_openCell);
-    const QString exercise = fresh ? Spoken({QString::fromUtf8(kNewExercise), m_spoken.Factors()}) : QString();
-    const QString step = Spoken({Instruction(), numbers, QString::fromUtf8(kOpenCell).arg(open->accessibleName()),
-                                 QString::fromUtf8(kGoToCell).arg(OpenCellKey::Key().toString())});
-    Describe(m_window, Spoken({accepted ? QString::fromUtf8(kAccepted) : QString(), exercise, step}));
+    const QString numbers = SpokenLesson::Numbers(m_open, firstFactorFirst);
+    const QString instruction = Instruction();
+    const QString where = Sentences({Utf8(kOpenCell).arg(open->accessibleName()),
+                                     Utf8(kGoToCell).arg(OpenCellKey::Key().toString())});
+    const QString exercise = event.Began ? Sentences({Utf8(kNewExercise), m_spoken.Factors()}) : QString();
+    // The numbers are the open cell's to say, where the key lands.
+    const QString step = m_practised ? (numbers.isEmpty() ? instruction : QString()) : Sentences({instruction, where});
+    Describe(m_window, Sentences({accepted ? Utf8(kAccepted) : QString(), exercise, step}));
 
-    if (before != 0 && before != m_openCell)
+    if (before != 0 && before != m_open.Cell)
         Describe(m_cells[before], m_cellDescriptions[before]);
-    const QString message = Message();
     // The open cell keeps its description while the learner is in it: a
     // screen reader speaks the change of the focused control's description
-    // itself (or, Orca 43 over Qt 6.4, fails on it), and the message is
-    // announced already.
-    Describe(open, Spoken({numbers, m_cellDescriptions[m_openCell]}));
-    Describe(m_panel, Spoken({message, step, m_panelDescription}));
+    // itself, and the message is announced already. Orca 43 over Qt 6.4
+    // fails on it ("Could not process ...accessible-description"), as Qt
+    // sends the object in place of the new text; so a missed hint is
+    // repeated by a key of the program's own, not by Where Am I.
+    Describe(open, Sentences({numbers.isEmpty() ? m_cellDescriptions[m_open.Cell] : numbers}));
 
+    const bool held = m_heldKey->Repeating();
+    const QString message = entry && !accepted ? SpokenLesson::Message(event.Result, event.Work, firstFactorFirst)
+                                               : QString();
+    m_message = message;
+    Describe(m_panel, Sentences({message, instruction, numbers, where, m_panelDescription}));
+
+    // An entry that is not right is answered at once, wherever the focus is,
+    // but a key held down only once; a right digit is told by the focus.
     // After a base change the focus is on the newly selected item, which
     // keeps its own description (its change would be spoken by itself, or
-    // fail); the new exercise is announced. At start-up the window's own
+    // fail), so the new exercise is announced. At start-up the window's own
     // description is spoken as it opens, and after the last digit of an
     // exercise as the focus comes to rest on it.
-    const int item = m_group->ItemIndex();
-    const bool baseChanged = m_lastItem >= 0 && item != m_lastItem;
-    m_lastItem = item;
+    if (!message.isEmpty()) {
+        if (held && m_announced.startsWith(message))
+            return;
+        QString said = message;
+        if (!m_repeatKeyTold) {
+            said = Sentences({message, Utf8(kRepeatHint).arg(RepeatKey().toString())});
+            m_repeatKeyTold = true;
+        }
+        Announce(said);
+    } else if (event.Began == TStart::BaseChange) {
+        Announce(Sentences({exercise, step}));
+    } else {
+        Announce(QString());
+    }
+}
 
-    // A wrong digit or a rejected text is answered at once, wherever the
-    // focus is; a right digit is told by the focus.
-    if (event == LessonEvent::Entry && !accepted)
-        m_announcer.Say(message);
-    else if (event == LessonEvent::NewExercise && baseChanged)
-        m_announcer.Say(Spoken({exercise, step}));
-    else
-        m_announcer.Say(QString());
+void Speech::Announce(const QString &message)
+{
+    m_announced = message;
+    m_announcer.Say(message);
+}
+
+// The last message of the open step again, or the step in brief where there
+// was none.
+void Speech::Repeat()
+{
+    const bool firstFactorFirst = NamesFirstFactorFirst(m_open.Cell, m_start);
+    Announce(m_message.isEmpty() ? Brief(SpokenLesson::Numbers(m_open, firstFactorFirst)) : m_message);
 }

@@ -33,71 +33,108 @@ QString FactorDigits(const std::int32_t (&digits)[3])
     return spoken.join(u' ');
 }
 
+// value written in base, its digits apart.
+QString Numeral(int value, int base)
+{
+    QStringList digits;
+    do {
+        digits.prepend(QString::number(value % base));
+        value /= base;
+    } while (value > 0);
+    return digits.join(u' ');
+}
+
+QString InBase(int base)
+{
+    const int index = base - 2;
+    if (index < 0 || index >= int(kBaseAdjectives.size()))
+        return QString();
+    return Utf8("v %1 sústave").arg(Utf8(kBaseAdjectives[index]));
+}
+
+// The terms of the step: the two digits of a product joined by "krát" in the
+// order the instruction names them, the digits of a sum column each alone.
+QStringList Terms(const TStepWork &work, bool firstFactorFirst)
+{
+    QStringList terms;
+    for (int i = 0; i < work.TermCount; ++i)
+        terms << QString::number(work.Terms[i]);
+    if (!work.InPartialRow() || terms.size() != 2)
+        return terms;
+    if (firstFactorFirst)
+        terms.swapItemsAt(0, 1);
+    return {terms.join(Utf8(" krát "))};
+}
+
+// The terms with the carry coming in, for a sum that counts it.
+QStringList WithCarry(QStringList terms, const TStepWork &work)
+{
+    if (const int carry = work.CarryIn.value_or(0); carry > 0)
+        terms << Utf8("prenos %1").arg(carry);
+    return terms;
+}
+
+// "3 krát 4 plus prenos 2 je v päťkovej sústave 2 4, píš 4, prenášaš 2."
+QString Computation(const TStepWork &work, bool firstFactorFirst)
+{
+    return Utf8("%1 je %2 %3, píš %4, prenášaš %5.")
+        .arg(WithCarry(Terms(work, firstFactorFirst), work).join(QStringLiteral(" plus ")), InBase(work.Base),
+             Numeral(work.CarryOut * work.Base + work.Digit, work.Base))
+        .arg(work.Digit)
+        .arg(work.CarryOut);
+}
+
+// The hint for the ear; empty where the step has none.
+QString Hint(const TStepWork &work, bool firstFactorFirst)
+{
+    switch (work.Hint) {
+    case THint::None:
+        return QString();
+    case THint::Product:
+    case THint::Sum:
+        return Computation(work, firstFactorFirst);
+    case THint::CopyDigit:
+        return Utf8("Stačí odpísať číslicu %1.").arg(work.Terms[0]);
+    case THint::CopyNumber:
+        return Utf8("Stačí odpísať číslo %1.").arg(work.Terms[0]);
+    case THint::CopyCarry:
+        return PanelHint(work);
+    }
+    return QString();
+}
+
 } // namespace
+
+QString Sentences(const QStringList &parts)
+{
+    QStringList sentences;
+    for (const QString &part : parts) {
+        if (part.isEmpty())
+            continue;
+        sentences << (part.endsWith(u'.') ? part : part + u'.');
+    }
+    return sentences.join(u' ');
+}
 
 SpokenLesson::SpokenLesson(const TExercise &exercise)
     : m_exercise(exercise)
 {
 }
 
-// value written in the base, its digits apart.
-QString SpokenLesson::Numeral(int value) const
-{
-    QStringList digits;
-    do {
-        digits.prepend(QString::number(value % m_exercise.Base));
-        value /= m_exercise.Base;
-    } while (value > 0);
-    return digits.join(u' ');
-}
-
-QString SpokenLesson::InBase() const
-{
-    const int index = m_exercise.Base - 2;
-    if (index < 0 || index >= int(kBaseAdjectives.size()))
-        return QString();
-    return Utf8("v %1 sústave").arg(Utf8(kBaseAdjectives[index]));
-}
-
 QString SpokenLesson::Factors() const
 {
     return Utf8("Prvý činiteľ %1, druhý činiteľ %2, %3.")
-        .arg(FactorDigits(m_exercise.Factor1), FactorDigits(m_exercise.Factor2), InBase());
+        .arg(FactorDigits(m_exercise.Factor1), FactorDigits(m_exercise.Factor2), InBase(m_exercise.Base));
 }
 
-// "3 krát 4 plus prenos 2 je v päťkovej sústave 2 4, píš 4, prenášaš 2."
-QString SpokenLesson::Computation(const QStringList &terms, int carryIn, int carryOut, int digit) const
+QString SpokenLesson::Numbers(const TStepWork &work, bool firstFactorFirst)
 {
-    QString expression = terms.join(QStringLiteral(" plus "));
-    if (carryIn > 0)
-        expression += Utf8(" plus prenos %1").arg(carryIn);
-    return Utf8("%1 je %2 %3, píš %4, prenášaš %5.")
-        .arg(expression, InBase(), Numeral(carryOut * m_exercise.Base + digit))
-        .arg(digit)
-        .arg(carryOut);
-}
-
-QString SpokenLesson::Numbers(int cell) const
-{
-    const TStep &step = StepOfCell(cell);
-    if (step.Row != kResultRow) {
-        if (step.Order == 3)
+    if (work.InPartialRow()) {
+        if (work.TermCount == 0)
             return QString();
-        return Utf8("Násobíš %1 krát %2.").arg(m_exercise.Factor2[step.Row]).arg(m_exercise.Factor1[step.Order]);
+        return Utf8("Násobíš %1.").arg(Terms(work, firstFactorFirst).front());
     }
-
-    // The partial rows are all written when the sum begins; the carries of
-    // the sum are worked out on a copy, since the record keeps those of the
-    // last check, which may belong to an earlier exercise.
-    TExercise sum = m_exercise;
-    sum.ComputeSum();
-    QStringList items;
-    const TSumColumn &column = SumColumn(step.Order);
-    for (int i = 0; i < column.Count; ++i)
-        items << QString::number(sum.Partial[column.Terms[i].Row].Digit[column.Terms[i].Order]);
-    const int carryIn = step.Order >= 2 ? sum.SumCarry[step.Order - 1] : 0;
-    if (carryIn > 0)
-        items << Utf8("prenos %1").arg(carryIn);
+    const QStringList items = WithCarry(Terms(work, firstFactorFirst), work);
     if (items.isEmpty())
         return Utf8("V stĺpci nie je nijaká cifra.");
     if (items.size() == 1)
@@ -105,35 +142,13 @@ QString SpokenLesson::Numbers(int cell) const
     return Utf8("Sčítaš %1.").arg(items.join(QStringLiteral(" plus ")));
 }
 
-QString SpokenLesson::Hint(int cell) const
+QString SpokenLesson::Message(TEntryResult result, const TStepWork &work, bool firstFactorFirst)
 {
-    const TStep &step = StepOfCell(cell);
-    const TExercise &e = m_exercise;
-    switch (step.Hint) {
-    case THint::None:
-        return QString();
-    case THint::Product: {
-        const TPartialRow &row = e.Partial[step.Row];
-        const int j = step.Order;
-        return Computation({QString::number(e.Factor2[step.Row]) + Utf8(" krát ") + QString::number(e.Factor1[j])},
-                           j > 0 ? row.Carry[j - 1] : 0, row.Carry[j], row.Digit[j]);
-    }
-    case THint::CopyDigit:
-        return Utf8("Stačí odpísať číslicu %1.").arg(e.Partial[0].Digit[0]);
-    case THint::CopyNumber:
-        if (e.SumCarry[step.Order - 1] == 0)
-            return Utf8("Stačí odpísať číslo %1.").arg(e.Partial[2].Digit[3]);
-        [[fallthrough]];
-    case THint::Sum: {
-        const int c = step.Order;
-        const TSumColumn &column = SumColumn(c);
-        QStringList terms;
-        for (int i = 0; i < column.Count; ++i)
-            terms << QString::number(e.Partial[column.Terms[i].Row].Digit[column.Terms[i].Order]);
-        return Computation(terms, c >= 2 ? e.SumCarry[c - 1] : 0, e.SumCarry[c], e.SumDigit[c]);
-    }
-    case THint::CopyCarry:
-        return Utf8("Stačí odpísať prenos z nižšieho rádu.");
-    }
-    return QString();
+    if (result == TEntryResult::NotADigit)
+        return RangeMessage(work.Base);
+    // The carry first, so that the sum with it that follows never seems to
+    // contradict it.
+    const QString carry = work.CarryIn ? CarryMessage(*work.CarryIn) : QString();
+    const QString hint = Hint(work, firstFactorFirst);
+    return Sentences({carry, hint.isEmpty() ? RangeMessage(work.Base) : hint});
 }

@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 // What the window offers a screen reader about the lesson after each kind of
 // entry: the descriptions of the window (spoken when the focus rests on it
-// after a right digit), of the open cell (spoken when the learner comes to it
-// and on Where Am I; it does not change while the learner is in it) and of
-// the panel (where the screen reader stands after a right digit), and the
-// notification announced at once after a wrong digit, a rejected text or a
-// base change. Read through the accessible interfaces, as a screen reader
-// gets them. Expected texts come from tests/texts.json, filled with numbers
-// worked out here by hand; tests/e2e/test_screenreader.py hears the same
-// texts from the real screen reader.
+// after a right digit), of the open cell (spoken when the key lands on it and
+// on Where Am I; it does not change while the learner is in it) and of the
+// panel (where the screen reader stands after a right digit), the
+// notification announced at once after an entry that is not right or a base
+// change, once for a key held down, and again with the key that repeats it.
+// Read through the accessible interfaces, as a screen reader gets them.
+// Expected texts come from tests/texts.json, filled with numbers worked out
+// here by hand; tests/e2e/test_screenreader.py hears the same texts from the
+// real screen reader.
 
 #include "board.h"
 #include "texts.h"
@@ -17,6 +18,7 @@
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <functional>
@@ -154,6 +156,30 @@ const QList<std::pair<int, int>> kWhole100x001 = {
     {16, 0}, {15, 0}, {25, 0}, {24, 0}, {23, 1}, {22, 0}, {21, 0}, {20, 0}, {19, 0},
 };
 
+// Shows the window and makes it the active one, where its keys work.
+bool ShownActive(Board &board)
+{
+    board.form->show();
+    board.form->activateWindow();
+    return QTest::qWaitForWindowActive(board.form.get());
+}
+
+// The panel's five lines as the board shows them.
+QStringList Lines(const Board &board)
+{
+    QStringList lines;
+    for (int line = 0; line < 5; ++line)
+        lines << board.Line(line);
+    return lines;
+}
+
+// Presses key where the focus is, or on the window when no control has it.
+void PressWhereFocused(Board &board, Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : board.form.get();
+    QTest::keyClick(target, key);
+}
+
 QWidget *Notification(Board &board)
 {
     return board.form->findChild<QWidget *>(u"Announcement"_s);
@@ -167,6 +193,10 @@ class tst_Speech : public QObject {
 private Q_SLOTS:
     void texts_data();
     void texts();
+    void heldKey_data();
+    void heldKey();
+    void repeatKey_data();
+    void repeatKey();
     void notificationPaintsNothing();
     void openCellKey_data();
     void openCellKey();
@@ -179,107 +209,148 @@ void tst_Speech::texts_data()
     QTest::addColumn<Action>("action");
     QTest::addColumn<int>("open");
     // The window tells what opened the step ("Správne.", a new exercise and
-    // its factors), then the step: its instruction, its numbers, the open
-    // cell and the key; the panel tells the message and the step.
-    QTest::addColumn<QString>("opening");
-    QTest::addColumn<QString>("step");
+    // its factors), then the step: until one exercise is worked whole its
+    // instruction, the open cell and the key, from then on only the
+    // instruction of a step without numbers. The open cell tells the numbers;
+    // the panel tells the message and the whole step.
+    QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("announced");
 
     const QString accepted = texts::Text("speech.accepted");
     const QString fresh = texts::Text("speech.new_exercise");
     const QString start = MultiplyInstruction(0, 0);
     const QString takes = texts::Text("cell.takes.partial", {{"multiplier", 0}}) + u'.';
-    const QString sumTakes = texts::Text("cell.takes.result") + u'.';
     const char *row0 = "cell.row.partial0";
     const char *result = "cell.row.result";
     const QString range5 = texts::Text("panel.range", {{"max", 4}});
     const QString plus = texts::Text("speech.plus");
+    const QString panel = texts::Text("window.panel_description");
+    // The first message tells once of the key that says it again.
+    const QString toldOnce = texts::Text("speech.repeat_hint");
+    const auto first = [&](const QString &message) { return Joined({message, toldOnce}); };
 
     const QString start344 = Joined({fresh, Factors(u"3 4 4"_s, u"2 1 3"_s, 5)});
-    const QString firstStep = Joined({start, Multiply(3, 4), OpenCell(row0, 0)});
-    QTest::newRow("start-up: the factors, the digits to multiply")
-        << u"344"_s << u"213"_s << Action([](Board &) {}) << 10 << start344 << firstStep
-        << Joined({Multiply(3, 4), takes}) << QString();
+    const QString open10 = OpenCell(row0, 0);
+    QTest::newRow("start-up: the factors, the instruction, the open cell")
+        << u"344"_s << u"213"_s << Action([](Board &) {}) << 10 << Joined({start344, start, open10}) << Multiply(3, 4)
+        << Joined({start, Multiply(3, 4), open10, panel}) << QString();
     const QString start305 = Joined({fresh, Factors(u"3 0 5"_s, u"1 2 4"_s, 6)});
-    const QString step305 = Joined({start, Multiply(4, 5), OpenCell(row0, 0)});
     QTest::newRow("base change: the new factors, announced")
-        << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(4, "305", "124"); }) << 10 << start305
-        << step305 << Joined({Multiply(4, 5), takes}) << Joined({start305, step305});
+        << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(4, "305", "124"); }) << 10
+        << Joined({start305, start, open10}) << Multiply(4, 5) << Joined({start, Multiply(4, 5), open10, panel})
+        << Joined({start305, start, open10});
     const QString start52 = Joined({fresh, Factors(u"5 2"_s, u"7"_s, 10)});
-    const QString step52 = Joined({start, Multiply(7, 2), OpenCell(row0, 0)});
     QTest::newRow("base change: leading zeros are not spoken")
-        << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(8, "052", "007"); }) << 10 << start52
-        << step52 << Joined({Multiply(7, 2), takes}) << Joined({start52, step52});
-    QTest::newRow("right digit: the next digits to multiply")
-        << u"344"_s << u"213"_s << Enter({{10, 2}}) << 9 << accepted
-        << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), OpenCell(row0, 1)}) << Joined({Multiply(3, 4), takes})
-        << QString();
+        << u"344"_s << u"213"_s << Action([](Board &board) { board.PickBase(8, "052", "007"); }) << 10
+        << Joined({start52, start, open10}) << Multiply(7, 2) << Joined({start, Multiply(7, 2), open10, panel})
+        << Joined({start52, start, open10});
+    const QString open9 = OpenCell(row0, 1);
+    QTest::newRow("right digit: the next instruction; the numbers are the cell's")
+        << u"344"_s << u"213"_s << Enter({{10, 2}}) << 9 << Joined({accepted, MultiplyInstruction(0, 1), open9})
+        << Multiply(3, 4) << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), open9, panel}) << QString();
     // 3 x 4 = 12 = 22 in base 5.
     const QString hint10 = Computation(Product(3, 4), 5, u"2 2"_s, 2, 2);
     QTest::newRow("wrong digit: the hint for the ear, at once")
-        << u"344"_s << u"213"_s << Enter({{10, 3}}) << 10 << QString() << firstStep
-        << Joined({Multiply(3, 4), takes}) << hint10;
-    // 3 x 4 + 2 = 14 = 24 in base 5.
-    const QString message9 = Joined({Computation(Product(3, 4) + plus + CarryTerm(2), 5, u"2 4"_s, 4, 2), CarryMessageText(2)});
-    QTest::newRow("wrong digit after a carry: the carry in the hint and the carry line")
-        << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 1}}) << 9 << QString()
-        << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), OpenCell(row0, 1)})
-        << Joined({Multiply(3, 4), takes}) << message9;
+        << u"344"_s << u"213"_s << Enter({{10, 3}}) << 10 << Joined({start, open10}) << Multiply(3, 4)
+        << Joined({hint10, start, Multiply(3, 4), open10, panel}) << first(hint10);
+    // 3 x 4 + 2 = 14 = 24 in base 5: the carry said before the sum with it.
+    const QString message9 =
+        Joined({CarryMessageText(2), Computation(Product(3, 4) + plus + CarryTerm(2), 5, u"2 4"_s, 4, 2)});
+    QTest::newRow("wrong digit after a carry: the carry first, then the hint")
+        << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 1}}) << 9 << Joined({MultiplyInstruction(0, 1), open9})
+        << Multiply(3, 4) << Joined({message9, MultiplyInstruction(0, 1), Multiply(3, 4), open9, panel})
+        << first(message9);
+    QTest::newRow("a second wrong digit: the key told no more")
+        << u"344"_s << u"213"_s << Enter({{10, 3}, {10, 2}, {9, 1}}) << 9
+        << Joined({MultiplyInstruction(0, 1), open9}) << Multiply(3, 4)
+        << Joined({message9, MultiplyInstruction(0, 1), Multiply(3, 4), open9, panel}) << message9;
     QTest::newRow("rejected text: the range message, at once")
         << u"344"_s << u"213"_s << Action([](Board &board) {
                board.Click(10);
                board.Paste(10, u"12"_s);
            })
-        << 10 << QString() << firstStep << Joined({Multiply(3, 4), takes}) << range5;
+        << 10 << Joined({start, open10}) << Multiply(3, 4) << Joined({range5, start, Multiply(3, 4), open10, panel})
+        << first(range5);
     // 3 x 3 + 2 = 11 = 21 in base 5 leaves the carry 2, copied down; its
     // number would be the answer, so none is said.
-    QTest::newRow("copied carry, wrong digit: no numbers, the range message and the carry")
-        << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 4}, {8, 1}, {7, 0}}) << 7 << QString()
-        << Joined({texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2"), OpenCell(row0, 3)})
-        << takes << Joined({range5, CarryMessageText(2)});
+    const QString copy = Joined({texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2")});
+    const QString open7 = OpenCell(row0, 3);
+    QTest::newRow("copied carry, wrong digit: no numbers, the carry and the range message")
+        << u"344"_s << u"213"_s << Enter({{10, 2}, {9, 4}, {8, 1}, {7, 0}}) << 7 << Joined({copy, open7}) << takes
+        << Joined({CarryMessageText(2), range5, copy, open7, panel}) << first(Joined({CarryMessageText(2), range5}));
     // 9 x 9 = 81; 9 x 9 + 8 = 89: digit 9, carry 8.
-    const QString message999 = Joined({Computation(Product(9, 9) + plus + CarryTerm(8), 10, u"8 9"_s, 9, 8), CarryMessageText(8)});
+    const QString message999 =
+        Joined({CarryMessageText(8), Computation(Product(9, 9) + plus + CarryTerm(8), 10, u"8 9"_s, 9, 8)});
     QTest::newRow("base 10, product with carry")
         << u"344"_s << u"213"_s << Then([](Board &board) { board.PickBase(8, "999", "999"); }, Enter({{10, 1}, {9, 0}}))
-        << 9 << QString() << Joined({MultiplyInstruction(0, 1), Multiply(9, 9), OpenCell(row0, 1)})
-        << Joined({Multiply(9, 9), takes}) << message999;
+        << 9 << Joined({MultiplyInstruction(0, 1), open9}) << Multiply(9, 9)
+        << Joined({message999, MultiplyInstruction(0, 1), Multiply(9, 9), open9, panel}) << first(message999);
     const QString copy2 = texts::Text("speech.copy_digit", {{"digit", 2}});
+    const QString one2 = texts::Text("speech.add_one", {{"term", 2}});
     QTest::newRow("sum column 0: one digit, copied")
-        << u"344"_s << u"213"_s << Enter(kPartials344x213 + QList<std::pair<int, int>>{{25, 3}}) << 25 << QString()
-        << Joined({AddInstruction(0), texts::Text("speech.add_one", {{"term", 2}}), OpenCell(result, 0)})
-        << Joined({texts::Text("speech.add_one", {{"term", 2}}), sumTakes}) << copy2;
+        << u"344"_s << u"213"_s << Enter(kPartials344x213 + QList<std::pair<int, int>>{{25, 3}}) << 25
+        << Joined({AddInstruction(0), OpenCell(result, 0)}) << one2
+        << Joined({copy2, AddInstruction(0), one2, OpenCell(result, 0), panel}) << first(copy2);
     const QString column2 = texts::Text("speech.add", {{"terms", Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)})}});
-    const QString step23 = Joined({AddInstruction(2), column2, OpenCell(result, 2)});
+    const QString open23 = OpenCell(result, 2);
     QTest::newRow("base 2, sum column 2: the column's digits and the carry")
         << u"344"_s << u"213"_s
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}}))
-        << 23 << accepted << step23 << Joined({column2, sumTakes}) << QString();
-    const QString message23 = Joined({Computation(Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)}), 2, u"1 0 0"_s, 0, 2), CarryMessageText(1)});
+        << 23 << Joined({accepted, AddInstruction(2), open23}) << column2
+        << Joined({AddInstruction(2), column2, open23, panel}) << QString();
+    const QString message23 = Joined(
+        {CarryMessageText(1), Computation(Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)}), 2, u"1 0 0"_s, 0, 2)});
     QTest::newRow("base 2, sum column 2, wrong digit: 1 + 1 + 1 + 1 is 100")
         << u"344"_s << u"213"_s
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}, {23, 1}}))
-        << 23 << QString() << step23 << Joined({column2, sumTakes}) << message23;
+        << 23 << Joined({AddInstruction(2), open23}) << column2
+        << Joined({message23, AddInstruction(2), column2, open23, panel}) << first(message23);
     const QString column3 = texts::Text("speech.add", {{"terms", Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)})}});
-    const QString message22 = Joined({Computation(Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)}), 2, u"1 0 0"_s, 0, 2), CarryMessageText(2)});
+    const QString message22 = Joined(
+        {CarryMessageText(2), Computation(Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)}), 2, u"1 0 0"_s, 0, 2)});
+    const QString open22 = OpenCell(result, 3);
     QTest::newRow("base 2, sum column 3, wrong digit: a carry of 2 comes in")
         << u"344"_s << u"213"_s
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}, {23, 0}, {22, 1}}))
-        << 22 << QString() << Joined({AddInstruction(3), column3, OpenCell(result, 3)})
-        << Joined({column3, sumTakes}) << message22;
+        << 22 << Joined({AddInstruction(3), open22}) << column3
+        << Joined({message22, AddInstruction(3), column3, open22, panel}) << first(message22);
+    const QString none = texts::Text("speech.add_none");
+    const QString open19 = OpenCell(result, 6);
     QTest::newRow("last column: nothing to add")
-        << u"100"_s << u"001"_s << Enter(kWhole100x001.mid(0, 18)) << 19 << accepted
-        << Joined({AddInstruction(6), texts::Text("speech.add_none"), OpenCell(result, 6)})
-        << Joined({texts::Text("speech.add_none"), sumTakes}) << QString();
-    QTest::newRow("follow-on: the new factors")
+        << u"100"_s << u"001"_s << Enter(kWhole100x001.mid(0, 18)) << 19
+        << Joined({accepted, AddInstruction(6), open19}) << none << Joined({AddInstruction(6), none, open19, panel})
+        << QString();
+
+    // Once an exercise is worked whole, a right digit says little: the
+    // numbers come with the key, the rest with Where Am I.
+    const QString followOn = Joined({texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1"),
+                                     texts::Text("step.multiply.line2")});
+    QTest::newRow("follow-on: the new factors; its numbers in the instruction's order")
         << u"100"_s << u"001"_s << Then([](Board &board) { board.Queue("344", "213"); }, Enter(kWhole100x001)) << 10
-        << Joined({accepted, start344})
-        << Joined({texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1"),
-                   texts::Text("step.multiply.line2"), Multiply(3, 4), OpenCell(row0, 0)})
-        << Joined({Multiply(3, 4), takes}) << QString();
+        << Joined({accepted, start344}) << Multiply(4, 3) << Joined({followOn, Multiply(4, 3), open10, panel})
+        << QString();
+    // 4 x 3 = 12 = 22 in base 5, the first factor's digit first.
+    const QString hintFollowOn = Computation(Product(4, 3), 5, u"2 2"_s, 2, 2);
+    QTest::newRow("follow-on, wrong digit: the hint in the instruction's order")
+        << u"100"_s << u"001"_s
+        << Then([](Board &board) { board.Queue("344", "213"); }, Enter(kWhole100x001 + QList<std::pair<int, int>>{{10, 3}}))
+        << 10 << QString() << Multiply(4, 3) << Joined({hintFollowOn, followOn, Multiply(4, 3), open10, panel})
+        << first(hintFollowOn);
+    QTest::newRow("practised, right digit: only that it is right")
+        << u"100"_s << u"001"_s
+        << Then([](Board &board) { board.Queue("344", "213"); }, Enter(kWhole100x001 + QList<std::pair<int, int>>{{10, 2}}))
+        << 9 << accepted << Multiply(3, 4) << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), open9, panel})
+        << QString();
+    QTest::newRow("practised, a carry to copy: its instruction, since it has no numbers")
+        << u"100"_s << u"001"_s
+        << Then([](Board &board) { board.Queue("344", "213"); },
+                Enter(kWhole100x001 + QList<std::pair<int, int>>{{10, 2}, {9, 4}, {8, 1}}))
+        << 7 << Joined({accepted, copy}) << takes << Joined({copy, open7, panel}) << QString();
 }
 
 void tst_Speech::texts()
@@ -288,9 +359,9 @@ void tst_Speech::texts()
     QFETCH(QString, second);
     QFETCH(Action, action);
     QFETCH(int, open);
-    QFETCH(QString, opening);
-    QFETCH(QString, step);
+    QFETCH(QString, window);
     QFETCH(QString, cell);
+    QFETCH(QString, panel);
     QFETCH(QString, announced);
 
     Board board(qPrintable(first), qPrintable(second));
@@ -299,17 +370,12 @@ void tst_Speech::texts()
     action(board);
 
     QCOMPARE(board.EnabledAnswerCells(), QList<int>{open});
-    QCOMPARE(Description(board.form.get()), opening.isEmpty() ? step : Joined({opening, step}));
+    QCOMPARE(Description(board.form.get()), window);
     QCOMPARE(Description(board.Cell(open)), cell);
-    const QString panel = texts::Text("window.panel_description");
-    // The panel tells the message of a wrong entry; the new exercise that a
-    // base change announces is no message of the panel.
-    const bool message = !announced.isEmpty() && !announced.startsWith(texts::Text("speech.new_exercise"));
-    QCOMPARE(Description(board.form->Memo1), message ? Joined({announced, step, panel}) : Joined({step, panel}));
+    QCOMPARE(Description(board.form->Memo1), panel);
 
-    // The notification: shown with the message after a wrong digit or a
-    // rejected text and with the new exercise after a base change, hidden
-    // otherwise.
+    // The notification: shown with the message after an entry that is not
+    // right and with the new exercise after a base change, hidden otherwise.
     QWidget *notification = Notification(board);
     QVERIFY(notification);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(notification);
@@ -319,7 +385,7 @@ void tst_Speech::texts()
     if (!announced.isEmpty())
         QCOMPARE(accessible->text(QAccessible::Name), announced);
 
-    // The names stay as they are, and only the open cell speaks of a message.
+    // The names stay as they are, and only the open cell speaks of its step.
     QCOMPARE(Name(board.Cell(10)), CellName("cell.row.partial0", 0));
     QCOMPARE(Name(board.Cell(9)), CellName("cell.row.partial0", 1));
     for (int other : {7, 8, 9, 10}) {
@@ -332,6 +398,141 @@ void tst_Speech::texts()
         QCOMPARE(Description(board.form->RadioGroup1->Item(index)),
                  texts::Text("group.item_description", {{"base", index + 2}}));
     }
+}
+
+// What the learner does with the keys, each press sent as the keyboard sends
+// it: a held key repeats its press (and, on X11, its release) with the
+// auto-repeat mark, until the key is let go.
+struct Key {
+    Qt::Key Code;
+    QString Text;
+    QEvent::Type Type;
+    bool AutoRepeat;
+};
+using Keys = QList<Key>;
+
+Keys Press(Qt::Key code, const QString &text)
+{
+    return {{code, text, QEvent::KeyPress, false}};
+}
+
+Keys Release(Qt::Key code, const QString &text)
+{
+    return {{code, text, QEvent::KeyRelease, false}};
+}
+
+// The key held down through times repeats.
+Keys Held(Qt::Key code, const QString &text, int times)
+{
+    Keys keys;
+    for (int i = 0; i < times; ++i)
+        keys << Key{code, text, QEvent::KeyRelease, true} << Key{code, text, QEvent::KeyPress, true};
+    return keys;
+}
+
+// Counts the times the notification is shown, each an announcement.
+class ShowCounter : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++Count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void tst_Speech::heldKey_data()
+{
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<int>("announcements");
+
+    // Base 5, 344 x 213: Edit10 takes 2; 3 and 4 are wrong.
+    QTest::newRow("one press") << Press(Qt::Key_3, u"3"_s) + Release(Qt::Key_3, u"3"_s) << 1;
+    QTest::newRow("held: one mistake, announced once")
+        << Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 20) + Release(Qt::Key_3, u"3"_s) << 1;
+    QTest::newRow("held, let go and pressed again")
+        << Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 5) + Release(Qt::Key_3, u"3"_s)
+               + Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 5)
+        << 2;
+    QTest::newRow("held, then another key pressed")
+        << Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 5) + Press(Qt::Key_4, u"4"_s)
+               + Held(Qt::Key_4, u"4"_s, 5)
+        << 2;
+    QTest::newRow("a letter held: the range message once")
+        << Press(Qt::Key_A, u"a"_s) + Held(Qt::Key_A, u"a"_s, 10) + Release(Qt::Key_A, u"a"_s) << 1;
+}
+
+// A wrong key held down is one mistake: its hint is announced once until the
+// key is let go or another is pressed, while the cell refuses every digit.
+void tst_Speech::heldKey()
+{
+    QFETCH(Keys, keys);
+    QFETCH(int, announcements);
+
+    Board board("344", "213");
+    board.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
+    board.Click(10);
+    QWidget *notification = Notification(board);
+    QVERIFY(notification);
+    ShowCounter shown;
+    notification->installEventFilter(&shown);
+
+    for (const Key &key : keys) {
+        QKeyEvent event(key.Type, key.Code, Qt::NoModifier, key.Text, key.AutoRepeat);
+        QApplication::sendEvent(board.Cell(10), &event);
+        QCOMPARE(board.Text(10), QString());
+    }
+    QCOMPARE(shown.Count, announcements);
+    QVERIFY(notification->isVisible());
+    QCOMPARE(board.EnabledAnswerCells(), QList<int>{10});
+}
+
+void tst_Speech::repeatKey_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("repeated");
+
+    const QString range5 = texts::Text("panel.range", {{"max", 4}});
+    QTest::newRow("after a wrong digit: its hint")
+        << Enter({{10, 3}}) << Computation(Product(3, 4), 5, u"2 2"_s, 2, 2);
+    QTest::newRow("after a rejected text: the range message") << Action([](Board &board) {
+        board.Click(10);
+        board.Paste(10, u"x"_s);
+    }) << range5;
+    QTest::newRow("no message yet: the step's numbers") << Enter({}) << Multiply(3, 4);
+    QTest::newRow("the message gone with a right digit: the next step's numbers")
+        << Enter({{10, 3}, {10, 2}}) << Multiply(3, 4);
+    QTest::newRow("a carry to copy: its instruction")
+        << Enter({{10, 2}, {9, 4}, {8, 1}})
+        << Joined({texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2")});
+}
+
+// The key says the last message of the open step again, wherever the focus
+// is, and changes nothing on the board.
+void tst_Speech::repeatKey()
+{
+    QFETCH(Action, action);
+    QFETCH(QString, repeated);
+
+    Board board("344", "213");
+    QVERIFY(ShownActive(board));
+    action(board);
+    const QStringList lines = Lines(board);
+    QWidget *notification = Notification(board);
+    QVERIFY(notification);
+    ShowCounter shown;
+    notification->installEventFilter(&shown);
+
+    for (int press = 1; press <= 2; ++press) {
+        PressWhereFocused(board, Qt::Key_F3);
+        QTRY_COMPARE(shown.Count, press);
+        QCOMPARE(Name(notification), repeated);
+    }
+    QCOMPARE(Lines(board), lines);
 }
 
 // The notification stands in the window for the screen reader alone: shown
@@ -375,20 +576,14 @@ void tst_Speech::openCellKey()
     QFETCH(int, open);
 
     Board board("344", "213");
-    board.form->show();
-    board.form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(board.form.get()));
+    QVERIFY(ShownActive(board));
     action(board);
-    QStringList lines;
-    for (int line = 0; line < 5; ++line)
-        lines << board.Line(line);
-    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : board.form.get();
-    QTest::keyClick(target, Qt::Key_F2);
+    const QStringList lines = Lines(board);
+    PressWhereFocused(board, Qt::Key_F2);
     QTRY_COMPARE(QApplication::focusWidget(), board.Cell(open));
     QCOMPARE(board.EnabledAnswerCells(), QList<int>{open});
     QCOMPARE(board.Text(open), QString());
-    for (int line = 0; line < 5; ++line)
-        QCOMPARE(board.Line(line), lines[line]);
+    QCOMPARE(Lines(board), lines);
 }
 
 QTEST_MAIN(tst_Speech)

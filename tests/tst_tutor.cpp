@@ -177,6 +177,9 @@ private Q_SLOTS:
     void checkReadsAfresh();
     void focus_data();
     void focus();
+    void lessonEvent_data();
+    void lessonEvent();
+    void lessonEventOfBaseChange();
 };
 
 // Every step with a wrong digit first, then the right one; the whole board is
@@ -620,6 +623,96 @@ void tst_Tutor::focus()
         const QWidget *widget = QApplication::focusWidget();
         QVERIFY2(!widget || widget == board.form.get(), qPrintable(widget ? widget->objectName() : QString()));
     }
+}
+
+using Entries = QList<std::pair<int, QString>>;
+
+void tst_Tutor::lessonEvent_data()
+{
+    QTest::addColumn<Entries>("before");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("open");
+    // What the entered cell's step works on: its terms, the carry coming in
+    // (-1 where the panel tells none), its digit and the carry leaving it.
+    QTest::addColumn<QList<int>>("terms");
+    QTest::addColumn<int>("carryIn");
+    QTest::addColumn<int>("digit");
+    QTest::addColumn<int>("carryOut");
+
+    const int right = int(TEntryResult::Right);
+    const int wrong = int(TEntryResult::Wrong);
+    // Base 5, 344 x 213, worked by hand: 3 x 4 = 12 = 22, 3 x 4 + 2 = 14 =
+    // 24, 3 x 3 + 2 = 11 = 21, whose carry 2 is copied down.
+    QTest::newRow("right digit: the next cell opens") << Entries{} << 10 << u"2"_s << right << 9 << QList<int>{3, 4}
+                                                      << -1 << 2 << 2;
+    QTest::newRow("wrong digit: the cell stays open") << Entries{} << 10 << u"3"_s << wrong << 10
+                                                      << QList<int>{3, 4} << -1 << 2 << 2;
+    QTest::newRow("not a digit") << Entries{} << 10 << u"x"_s << int(TEntryResult::NotADigit) << 10
+                                 << QList<int>{3, 4} << -1 << 2 << 2;
+    QTest::newRow("wrong digit after a carry") << Entries{{10, u"2"_s}} << 9 << u"1"_s << wrong << 9
+                                               << QList<int>{3, 4} << 2 << 4 << 2;
+    QTest::newRow("copied carry: no terms") << Entries{{10, u"2"_s}, {9, u"4"_s}, {8, u"1"_s}} << 7 << u"0"_s << wrong
+                                            << 7 << QList<int>{} << 2 << 2 << 0;
+}
+
+// What an entry did travels with the one event the window gives for it, as
+// the tutor worked it out: the cell, its result, the parts of its hint and
+// the cell open after it.
+void tst_Tutor::lessonEvent()
+{
+    QFETCH(Entries, before);
+    QFETCH(int, cell);
+    QFETCH(QString, text);
+    QFETCH(int, result);
+    QFETCH(int, open);
+    QFETCH(QList<int>, terms);
+    QFETCH(int, carryIn);
+    QFETCH(int, digit);
+    QFETCH(int, carryOut);
+
+    Board board("344", "213");
+    for (const auto &[entered, digits] : before)
+        board.Cell(entered)->setText(digits);
+    QList<TLessonEvent> events;
+    connect(board.form.get(), &TForm1::Handled, this, [&events](const TLessonEvent &event) { events << event; });
+    board.Cell(cell)->setText(text);
+
+    QCOMPARE(events.size(), 1);
+    const TLessonEvent &event = events.front();
+    QVERIFY(!event.Began);
+    QCOMPARE(event.Cell, cell);
+    QCOMPARE(int(event.Result), result);
+    QCOMPARE(event.Open.Cell, open);
+    QCOMPARE(board.EnabledAnswerCells(), QList<int>{open});
+    const TStepWork &work = event.Work;
+    QCOMPARE(work.Base, 5);
+    QCOMPARE(QList<int>(work.Terms.begin(), work.Terms.begin() + work.TermCount), terms);
+    QCOMPARE(work.CarryIn.value_or(-1), carryIn);
+    QCOMPARE(work.Digit, digit);
+    QCOMPARE(work.CarryOut, carryOut);
+    QCOMPARE(board.form->Lesson().Cell, cell);
+}
+
+// A base change tells the exercise it began and its first step, and no entry.
+void tst_Tutor::lessonEventOfBaseChange()
+{
+    Board board("344", "213");
+    board.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
+    board.Cell(10)->setText(u"2"_s);
+    QList<TLessonEvent> events;
+    connect(board.form.get(), &TForm1::Handled, this, [&events](const TLessonEvent &event) { events << event; });
+    board.PickBase(4, "305", "124");
+
+    QCOMPARE(events.size(), 1);
+    const TLessonEvent &event = events.front();
+    QCOMPARE(event.Began, std::optional<TStart>(TStart::BaseChange));
+    QCOMPARE(event.Cell, 0);
+    QCOMPARE(event.Open.Cell, 10);
+    QCOMPARE(event.Open.Base, 6);
+    QCOMPARE(QList<int>(event.Open.Terms.begin(), event.Open.Terms.begin() + event.Open.TermCount), (QList<int>{4, 5}));
 }
 
 QTEST_MAIN(tst_Tutor)

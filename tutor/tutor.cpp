@@ -14,7 +14,74 @@ QString Number(int value)
     return QString::number(value);
 }
 
+TLessonEvent Checked(TEntryResult result, const TStepWork &work, TLessonEvent event);
+
 } // namespace
+
+bool TStepWork::InPartialRow() const
+{
+    return StepOfCell(Cell).Row != kResultRow;
+}
+
+std::optional<int> IncomingCarry(const TExercise &exercise, const TStep &step)
+{
+    if (step.Row == kResultRow) {
+        if (step.Order < 2)
+            return std::nullopt;
+        return exercise.SumCarry[step.Order - 1];
+    }
+    if (step.Order == 0)
+        return std::nullopt;
+    return exercise.Partial[step.Row].Carry[step.Order - 1];
+}
+
+TStepWork WorkOf(TExercise exercise, int cell)
+{
+    const TStep &step = StepOfCell(cell);
+    TStepWork work;
+    work.Cell = cell;
+    work.Base = exercise.Base;
+    work.Hint = step.Hint;
+    if (step.Row == kResultRow) {
+        exercise.ComputeSum();
+        const TSumColumn &column = SumColumn(step.Order);
+        for (int i = 0; i < column.Count; ++i)
+            work.Terms[i] = exercise.Partial[column.Terms[i].Row].Digit[column.Terms[i].Order];
+        work.TermCount = column.Count;
+        work.Digit = exercise.SumDigit[step.Order];
+        // The last column only copies the carry: nothing leaves it.
+        work.CarryOut = step.Order < 6 ? exercise.SumCarry[step.Order] : 0;
+    } else {
+        exercise.ComputePartialRow(step.Row);
+        const TPartialRow &row = exercise.Partial[step.Row];
+        if (step.Order < 3) {
+            work.Terms = {exercise.Factor2[step.Row], exercise.Factor1[step.Order], 0};
+            work.TermCount = 2;
+            work.CarryOut = row.Carry[step.Order];
+        }
+        work.Digit = row.Digit[step.Order];
+    }
+    work.CarryIn = IncomingCarry(exercise, step);
+    if (work.Hint == THint::CopyNumber && work.CarryIn.value_or(0) != 0)
+        work.Hint = THint::Sum;
+    return work;
+}
+
+const std::array<const char *, 3> &InstructionOf(int cell, TStart start)
+{
+    if (cell == kStartCell)
+        return start == TStart::FollowOn ? kFollowOnInstruction : kStartInstruction;
+    for (const TStep &step : kSteps) {
+        if (step.Next == cell)
+            return step.Lines;
+    }
+    return kSteps.back().Lines;
+}
+
+bool NamesFirstFactorFirst(int cell, TStart start)
+{
+    return &InstructionOf(cell, start) == &kFollowOnInstruction;
+}
 
 QString RangeMessage(int base)
 {
@@ -24,6 +91,37 @@ QString RangeMessage(int base)
 QString CarryMessage(int carry)
 {
     return QStringLiteral("Z nižšieho rádu sa prenáša ") + Number(carry) + u'.';
+}
+
+QString PanelHint(const TStepWork &work)
+{
+    QString expression;
+    switch (work.Hint) {
+    case THint::None:
+        return QString();
+    case THint::CopyDigit:
+        return QStringLiteral("Stačí odpísať číslicu ") + Number(work.Terms[0]);
+    case THint::CopyNumber:
+        return QStringLiteral("Stačí odpísať číslo ") + Number(work.Terms[0]);
+    case THint::CopyCarry:
+        return QStringLiteral("Stačí odpísať prenos z nižšieho rádu.");
+    case THint::Product:
+        expression = Number(work.Terms[0]) + u'.' + Number(work.Terms[1]);
+        break;
+    case THint::Sum:
+        for (int i = 0; i < work.TermCount; ++i) {
+            if (i > 0)
+                expression += u'+';
+            expression += Number(work.Terms[i]);
+        }
+        break;
+    }
+    if (const int carryIn = work.CarryIn.value_or(0); carryIn > 0)
+        expression += u'+' + Number(carryIn);
+    // The carry and the digit side by side, as the panel has always written them.
+    const int result = work.CarryOut * 10 + work.Digit;
+    return QStringLiteral("V ") + Number(work.Base) + QStringLiteral("-ovej sústave ") + expression + u'='
+        + Number(result);
 }
 
 bool IsSingleDigit(const QString &text)
@@ -38,7 +136,7 @@ Tutor::Tutor(TExercise &exercise, TutorView &view, RandomSource &random)
 {
 }
 
-void Tutor::NewExercise(TStart variant)
+TLessonEvent Tutor::NewExercise(TStart variant)
 {
     const bool fresh = variant != TStart::FollowOn;
 
@@ -73,15 +171,19 @@ void Tutor::NewExercise(TStart variant)
             m_view.SetCellText(cell, QString());
     }
 
-    const auto &lines = fresh ? kStartInstruction : kFollowOnInstruction;
+    const auto &lines = InstructionOf(kStartCell, variant);
     for (int line = 0; line < 3; ++line)
         m_view.SetPanelLine(line, QString::fromUtf8(lines[line]));
     if (variant != TStart::StartUp) {
         m_view.SetPanelLine(CarryLine, QString());
         m_view.SetPanelLine(FeedbackLine, QString());
     }
-}
 
+    TLessonEvent event;
+    event.Began = variant;
+    event.Open = WorkOf(m_exercise, kStartCell);
+    return event;
+}
 void Tutor::ShowFactors()
 {
     for (int order = 2; order >= 0; --order)
@@ -101,7 +203,7 @@ void Tutor::ShowFactors()
         m_view.SetCellText(5, QString());
 }
 
-void Tutor::Check(int cell)
+TLessonEvent Tutor::Check(int cell)
 {
     const TStep &step = StepOfCell(cell);
 
@@ -110,73 +212,66 @@ void Tutor::Check(int cell)
     if (!IsSingleDigit(text)) {
         m_view.SetCellText(cell, QString());
         m_view.SetPanelLine(FeedbackLine, RangeMessage(m_exercise.Base));
-        return;
+        return Checked(TEntryResult::NotADigit, WorkOf(m_exercise, cell), {});
     }
 
     // 2. The carry into this column, as the previous cell's check left it.
-    if (const auto carry = IncomingCarry(step))
+    if (const auto carry = IncomingCarry(m_exercise, step))
         m_view.SetPanelLine(CarryLine, CarryMessage(*carry));
 
     // 3. Everything is computed afresh from the factors and the selected base.
     m_exercise.Base = m_view.SelectedIndex() + 2;
     const int digit = text[0].unicode() - u'0';
     Compute(step);
+    const TStepWork work = WorkOf(m_exercise, cell);
 
     // 4. The outcome is fixed here, before the emptying below runs this cell's
     // check again nested; that run sees an empty text and cannot change it.
-    const bool correct = digit == Expected(step);
+    const bool correct = digit == work.Digit;
 
     if (!correct) {
         // 6. Wrong: erase, then explain. The range message is written here too,
         // so the panel does not depend on the nested run having written it.
         m_view.SetCellText(cell, QString());
         m_view.SetPanelLine(FeedbackLine, RangeMessage(m_exercise.Base));
-        if (step.Hint != THint::None)
-            m_view.SetPanelLine(FeedbackLine, Hint(step));
-        return;
+        if (const QString hint = PanelHint(work); !hint.isEmpty())
+            m_view.SetPanelLine(FeedbackLine, hint);
+        return Checked(TEntryResult::Wrong, work, {});
     }
 
     // 5. Correct.
-    if (step.Next == 0) {
-        NewExercise(TStart::FollowOn);
-        return;
-    }
+    if (step.Next == 0)
+        return Checked(TEntryResult::Right, work, NewExercise(TStart::FollowOn));
     for (int i = 0; i < step.ColorCount; ++i)
         m_view.SetFontColor(step.Colors[i].Cell, step.Colors[i].Color);
     m_view.SetCellEnabled(cell, false);
     m_view.SetCellEnabled(step.Next, true);
+    const auto &lines = InstructionOf(step.Next, TStart::StartUp);
     for (int line = 0; line < 3; ++line)
-        m_view.SetPanelLine(line, QString::fromUtf8(step.Lines[line]));
+        m_view.SetPanelLine(line, QString::fromUtf8(lines[line]));
     m_view.SetPanelLine(CarryLine, QString());
     m_view.SetPanelLine(FeedbackLine, QString());
+    TLessonEvent next;
+    next.Open = WorkOf(m_exercise, step.Next);
+    return Checked(TEntryResult::Right, work, next);
 }
 
-std::optional<int> Tutor::IncomingCarry(const TStep &step) const
+namespace {
+
+// event with the entry's result and what its cell's step works on, as the
+// check worked it out before the board moved on; after an entry that is not
+// right the same cell stays open.
+TLessonEvent Checked(TEntryResult result, const TStepWork &work, TLessonEvent event)
 {
-    if (step.Row == kResultRow) {
-        if (step.Order < 2)
-            return std::nullopt;
-        return m_exercise.SumCarry[step.Order - 1];
-    }
-    if (step.Order == 0)
-        return std::nullopt;
-    return m_exercise.Partial[step.Row].Carry[step.Order - 1];
+    event.Cell = work.Cell;
+    event.Result = result;
+    event.Work = work;
+    if (result != TEntryResult::Right)
+        event.Open = event.Work;
+    return event;
 }
 
-int Tutor::Expected(const TStep &step) const
-{
-    if (step.Row == kResultRow)
-        return m_exercise.SumDigit[step.Order];
-    return m_exercise.Partial[step.Row].Digit[step.Order];
-}
-
-// The carry that leaves the cell's column; only hinted columns ask for it.
-int Tutor::CarryOut(const TStep &step) const
-{
-    if (step.Row == kResultRow)
-        return m_exercise.SumCarry[step.Order];
-    return m_exercise.Partial[step.Row].Carry[step.Order];
-}
+} // namespace
 
 void Tutor::Compute(const TStep &step)
 {
@@ -184,45 +279,4 @@ void Tutor::Compute(const TStep &step)
         m_exercise.ComputeSum();
     else
         m_exercise.ComputePartialRow(step.Row);
-}
-
-QString Tutor::Hint(const TStep &step) const
-{
-    switch (step.Hint) {
-    case THint::None:
-        break;
-    case THint::Product:
-    case THint::Sum:
-        return ArithmeticHint(step);
-    case THint::CopyDigit:
-        return QStringLiteral("Stačí odpísať číslicu ") + Number(m_exercise.Partial[0].Digit[0]);
-    case THint::CopyNumber:
-        if (IncomingCarry(step).value_or(0) == 0)
-            return QStringLiteral("Stačí odpísať číslo ") + Number(m_exercise.Partial[2].Digit[3]);
-        return ArithmeticHint(step);
-    case THint::CopyCarry:
-        return QStringLiteral("Stačí odpísať prenos z nižšieho rádu.");
-    }
-    return QString();
-}
-
-QString Tutor::ArithmeticHint(const TStep &step) const
-{
-    QString expression;
-    if (step.Row == kResultRow) {
-        const TSumColumn &column = SumColumn(step.Order);
-        for (int i = 0; i < column.Count; ++i) {
-            if (i > 0)
-                expression += u'+';
-            expression += Number(m_exercise.Partial[column.Terms[i].Row].Digit[column.Terms[i].Order]);
-        }
-    } else {
-        expression = Number(m_exercise.Factor2[step.Row]) + u'.' + Number(m_exercise.Factor1[step.Order]);
-    }
-    const int carryIn = IncomingCarry(step).value_or(0);
-    if (carryIn > 0)
-        expression += u'+' + Number(carryIn);
-    const int result = CarryOut(step) * 10 + Expected(step);
-    return QStringLiteral("V ") + Number(m_exercise.Base) + QStringLiteral("-ovej sústave ") + expression + u'='
-        + Number(result);
 }

@@ -71,7 +71,7 @@ TForm1::TForm1(std::unique_ptr<RandomSource> random, QWidget *parent)
     m_view.emplace(this, m_cells, Memo1, RadioGroup1);
     m_tutor.emplace(Exercise, *m_view, *m_random);
     BindEvents();
-    const Handling handling(*this, LessonEvent::NewExercise);
+    const Handling handling(*this);
     FormCreate(this);
 }
 
@@ -150,14 +150,14 @@ void TForm1::BuildLayout()
 void TForm1::BindEvents()
 {
     connect(RadioGroup1, &RadioGroup::Click, this, [this] {
-        const Handling handling(*this, LessonEvent::NewExercise);
+        const Handling handling(*this);
         RadioGroup1Click(RadioGroup1);
     });
     for (const Binding &binding : kChangeHandlers) {
         QLineEdit *cell = m_cells[binding.Cell];
         const ChangeHandler handler = binding.Change;
         connect(cell, &QLineEdit::textChanged, this, [this, cell, handler] {
-            const Handling handling(*this, LessonEvent::Entry);
+            const Handling handling(*this);
             (this->*handler)(cell);
         });
     }
@@ -172,9 +172,8 @@ TForm1::ChangeHandler TForm1::ChangeHandlerOf(int cell)
     return nullptr;
 }
 
-TForm1::Handling::Handling(TForm1 &form, LessonEvent event)
+TForm1::Handling::Handling(TForm1 &form)
     : m_form(form)
-    , m_event(event)
 {
     ++m_form.m_handlerDepth;
 }
@@ -182,7 +181,7 @@ TForm1::Handling::Handling(TForm1 &form, LessonEvent event)
 TForm1::Handling::~Handling()
 {
     if (--m_form.m_handlerDepth == 0)
-        Q_EMIT m_form.Handled(m_event);
+        Q_EMIT m_form.Handled(m_form.m_lesson);
 }
 
 bool TForm1::event(QEvent *event)
@@ -236,30 +235,30 @@ void TForm1::PlaceOnScreen(QSize outer)
 
 void TForm1::FormCreate(QObject *)
 {
-    m_tutor->NewExercise(TStart::StartUp);
+    m_lesson = m_tutor->NewExercise(TStart::StartUp);
 }
 
 void TForm1::RadioGroup1Click(QObject *)
 {
-    m_tutor->NewExercise(TStart::BaseChange);
+    m_lesson = m_tutor->NewExercise(TStart::BaseChange);
 }
 
-void TForm1::Edit7Change(QObject *) { m_tutor->Check(7); }
-void TForm1::Edit8Change(QObject *) { m_tutor->Check(8); }
-void TForm1::Edit9Change(QObject *) { m_tutor->Check(9); }
-void TForm1::Edit10Change(QObject *) { m_tutor->Check(10); }
-void TForm1::Edit11Change(QObject *) { m_tutor->Check(11); }
-void TForm1::Edit12Change(QObject *) { m_tutor->Check(12); }
-void TForm1::Edit13Change(QObject *) { m_tutor->Check(13); }
-void TForm1::Edit14Change(QObject *) { m_tutor->Check(14); }
-void TForm1::Edit15Change(QObject *) { m_tutor->Check(15); }
-void TForm1::Edit16Change(QObject *) { m_tutor->Check(16); }
-void TForm1::Edit17Change(QObject *) { m_tutor->Check(17); }
-void TForm1::Edit18Change(QObject *) { m_tutor->Check(18); }
-void TForm1::Edit19Change(QObject *) { m_tutor->Check(19); }
-void TForm1::Edit20Change(QObject *) { m_tutor->Check(20); }
-void TForm1::Edit21Change(QObject *) { m_tutor->Check(21); }
-void TForm1::Edit22Change(QObject *) { m_tutor->Check(22); }
-void TForm1::Edit23Change(QObject *) { m_tutor->Check(23); }
-void TForm1::Edit24Change(QObject *) { m_tutor->Check(24); }
-void TForm1::Edit25Change(QObject *) { m_tutor->Check(25); }
+void TForm1::Edit7Change(QObject *) { m_lesson = m_tutor->Check(7); }
+void TForm1::Edit8Change(QObject *) { m_lesson = m_tutor->Check(8); }
+void TForm1::Edit9Change(QObject *) { m_lesson = m_tutor->Check(9); }
+void TForm1::Edit10Change(QObject *) { m_lesson = m_tutor->Check(10); }
+void TForm1::Edit11Change(QObject *) { m_lesson = m_tutor->Check(11); }
+void TForm1::Edit12Change(QObject *) { m_lesson = m_tutor->Check(12); }
+void TForm1::Edit13Change(QObject *) { m_lesson = m_tutor->Check(13); }
+void TForm1::Edit14Change(QObject *) { m_lesson = m_tutor->Check(14); }
+void TForm1::Edit15Change(QObject *) { m_lesson = m_tutor->Check(15); }
+void TForm1::Edit16Change(QObject *) { m_lesson = m_tutor->Check(16); }
+void TForm1::Edit17Change(QObject *) { m_lesson = m_tutor->Check(17); }
+void TForm1::Edit18Change(QObject *) { m_lesson = m_tutor->Check(18); }
+void TForm1::Edit19Change(QObject *) { m_lesson = m_tutor->Check(19); }
+void TForm1::Edit20Change(QObject *) { m_lesson = m_tutor->Check(20); }
+void TForm1::Edit21Change(QObject *) { m_lesson = m_tutor->Check(21); }
+void TForm1::Edit22Change(QObject *) { m_lesson = m_tutor->Check(22); }
+void TForm1::Edit23Change(QObject *) { m_lesson = m_tutor->Check(23); }
+void TForm1::Edit24Change(QObject *) { m_lesson = m_tutor->Check(24); }
+void TForm1::Edit25Change(QObject *) { m_lesson = m_tutor->Check(25); }

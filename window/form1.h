@@ -16,9 +16,6 @@ class QLineEdit;
 class Memo;
 class RadioGroup;
 
-// What a handler did to the lesson: started an exercise, or took an entry.
-enum class LessonEvent { NewExercise, Entry };
-
 // The program's one window: the banner, the base group, the grid of cells laid
 // out as a multiplication on paper, the message panel and the credits line.
 class TForm1 : public QWidget {
@@ -33,6 +30,9 @@ public:
     QLineEdit *Edit(int number) const { return m_cells.at(number); }
     // The tutor's view of the window: its operations over the real widgets.
     WidgetView &View() { return *m_view; }
+    // What the last handler did to the lesson; at first the exercise drawn
+    // while the window was built.
+    const TLessonEvent &Lesson() const { return m_lesson; }
 
     RadioGroup *RadioGroup1 = nullptr;
     Memo *Memo1 = nullptr;
@@ -74,10 +74,10 @@ public:
 Q_SIGNALS:
     // A handler has finished, and the board shows its outcome. Handlers run
     // nested inside one another (setting a cell's text runs its handler at
-    // once); this comes once, when the outermost one is done, with its event.
-    // The exercise drawn while the window is built comes before anyone can
-    // listen: the board shows it once the constructor returns.
-    void Handled(LessonEvent event);
+    // once); this comes once, when the outermost one is done, with what it
+    // did. The exercise drawn while the window is built comes before anyone
+    // can listen: the board shows it once the constructor returns.
+    void Handled(const TLessonEvent &event);
 
 protected:
     bool event(QEvent *event) override;
@@ -86,14 +86,13 @@ private:
     // Spans one handler, counting how deeply handlers are nested.
     class Handling {
     public:
-        Handling(TForm1 &form, LessonEvent event);
+        explicit Handling(TForm1 &form);
         ~Handling();
         Handling(const Handling &) = delete;
         Handling &operator=(const Handling &) = delete;
 
     private:
         TForm1 &m_form;
-        LessonEvent m_event;
     };
 
     void BuildLayout();
@@ -106,6 +105,9 @@ private:
     // Made once the controls they work on exist.
     std::optional<WidgetView> m_view;
     std::optional<Tutor> m_tutor;
+    // Each handler leaves its outcome here as it returns; nested ones return
+    // first, so the outermost handler's is the one told.
+    TLessonEvent m_lesson;
     int m_handlerDepth = 0;
     bool m_frameFitted = false;
 };

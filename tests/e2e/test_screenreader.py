@@ -10,12 +10,15 @@ stand-in process named orca, as the user's own screen reader would be, and
 checks that it still runs at the end.
 
 The learner works by keys only, through xdotool, and decides every key from
-what Orca said: the factors, the digits to multiply, the digits of each sum
-column and the hints. A whole exercise and the first digit of the next are
-worked so in bases 2 and 10, with a wrong digit in a partial row and one in
-the sum, and the keys are counted against the 38 presses and clicks of a
-sighted learner. Another test hears Where Am I, the panel and a base change.
-The whole transcript is printed at the end.
+what Orca said: the factors, the digits to multiply (said where the key to
+the open cell lands, and nowhere before), the digits of each sum column and
+the hints, each hint with the carry coming in before the sum with it. Two
+whole exercises are worked so in bases 2 and 10, the second one as a learner
+who knows the way hears it (briefly), each with a wrong digit in a partial
+row and one in the sum, and the keys are counted against the 38 presses and
+clicks of a sighted learner; the words Orca says after each key are counted
+and printed. Another test hears Where Am I, the key that says the hint again,
+the panel and a base change. The whole transcript is printed at the end.
 
     /usr/bin/python3 tests/e2e/test_screenreader.py build/<dir>/nasobenie [unittest options]
 """
@@ -71,7 +74,8 @@ COMPUTATION = pattern("speech.computation", expression=r"[^.]+?", base=r"\w+", n
 COPY_DIGIT = pattern("speech.copy_digit", digit=r"\d")
 COPY_NUMBER = pattern("speech.copy_number", number=r"\d")
 CARRY_LINE = pattern("panel.carry", carry=r"\d")
-CELL_NAME = pattern("cell.name", row=r"[^,]+", order=r"\d")
+CELL_NAME = pattern("cell.name", row="|".join(re.escape(text(key)) for key in TEXTS if key.startswith("cell.row.")),
+                    order=r"\d")
 
 
 def cell_name(row, order):
@@ -143,6 +147,8 @@ class LessonHeard(unittest.TestCase):
 
     def setUp(self):
         self.steps = []
+        self.words = {}
+        self.practised = False
         self.keys = 0
         self.start = self.reader.mark()
         self.addCleanup(self.print_transcript)
@@ -205,21 +211,42 @@ class LessonHeard(unittest.TestCase):
         digits = [[int(digit) for digit in reversed(heard.group(name).split())] for name in ("first", "second")]
         return BASE_OF_ADJECTIVE[heard.group("base")], digits
 
+    def listen(self, what, key, kind, expect):
+        """Presses key and returns all Orca said of it, once it has said what
+        expect finds and falls quiet; its words are counted by kind for the
+        figures at the end."""
+        mark = self.press(what, key)
+        self.hear(expect, mark, what)
+        self.reader.wait_quiet()
+        said = self.reader.heard(mark)
+        when = "from the second exercise on" if self.practised else "in the first exercise"
+        self.words.setdefault(f"{kind} {when}", []).append(sum(len(u.split()) for u in said))
+        return " ".join(said)
+
     def work_step(self, base, told, carry, wrong):
-        """One step by ear: told is what Orca said of it (its instruction with
-        its numbers, the open cell and the key); carry the carry the learner
-        keeps in mind within a partial row. Goes to the cell by the key,
-        types a wrong digit first when asked to and then the digit that the
-        hint gives, and returns (what Orca says after the right digit, the
-        carry to keep)."""
-        cell = OPEN_CELL.search(told)
-        self.assertIsNotNone(cell, told)
-        self.assertIn(text("speech.go_to_cell"), told)
-        name = cell.group("name")
-        if int(CELL_NAME.fullmatch(name).group("order")) == 0:
+        """One step by ear: told is what Orca said as the step opened (the
+        window after a right digit or at a new exercise); carry the carry the
+        learner keeps in mind within a partial row. Goes to the cell by the
+        key, which tells its name and numbers, types a wrong digit first when
+        asked to and then the digit that the hint gives, and returns (what
+        Orca says after the right digit, the carry to keep)."""
+        # Each thing once: the numbers are the cell's to say, not the window's.
+        for numbers in (MULTIPLY, ADD, ADD_ONE):
+            self.assertIsNone(numbers.search(told), f"numbers said before the key: {told}")
+        if not self.practised:
+            self.assertIsNotNone(OPEN_CELL.search(told), told)
+            self.assertIn(text("speech.go_to_cell"), told)
+
+        landed = self.listen(f"{KEY}: to the open cell", KEY, KEY, CELL_NAME)
+        cell = CELL_NAME.search(landed)
+        self.assertIsNotNone(cell, landed)
+        name = cell.group(0)
+        if not self.practised:
+            self.assertEqual(OPEN_CELL.search(told).group("name"), name)
+        if int(cell.group("order")) == 0:
             carry = 0  # a new row begins
-        product = MULTIPLY.search(told)
-        column = ADD.search(told) or ADD_ONE.search(told)
+        product = MULTIPLY.search(landed)
+        column = ADD.search(landed) or ADD_ONE.search(landed)
         if product:
             value = int(product.group("multiplier")) * int(product.group("digit")) + carry
             digit, carry = value % base, value // base
@@ -230,18 +257,12 @@ class LessonHeard(unittest.TestCase):
                 carried = CARRY_TERM.fullmatch(term)
                 value += int(carried.group("carry")) if carried else int(term)
             digit, carry = value % base, 0
-        elif text("speech.add_none") in told:
+        elif text("speech.add_none") in landed:
             digit, carry = 0, 0
         else:
             # "Do výsledku dopíš prenos z nižšieho rádu.": the carry kept in mind.
             self.assertIn(text("step.copy_carry.line1"), told)
             digit, carry = carry, 0
-
-        mark = self.press(f"{KEY}: to {name}", KEY)
-        try:
-            self.reader.wait_heard([name], mark)
-        except AssertionError as failure:
-            raise AssertionError(f"{failure}; the focus is on {self.program.focused()}") from None
 
         if wrong:
             mark = self.press(f"a wrong digit in {name}", str((digit + 1) % base))
@@ -253,12 +274,15 @@ class LessonHeard(unittest.TestCase):
                 # No hint of its own: the carry line names the carry to copy.
                 retry = int(CARRY_LINE.search(hint).group("carry"))
             self.assertEqual(retry, digit, f"the hint in {name} and the learner's own sum disagree: {hint}")
+            carried = CARRY_LINE.search(hint)
+            if carried and given:
+                self.assertLess(carried.start(), given.start(), f"the carry comes after the sum with it: {hint}")
             self.wrong_digits += 1
 
-        mark = self.press(f"the digit {digit} in {name}", str(digit))
-        accepted = self.hear(re.compile("^" + re.escape(text("speech.accepted")) + " "), mark,
-                             f"the digit {digit} in {name}")
-        return accepted, carry
+        told = self.listen(f"the digit {digit} in {name}", str(digit), "a right digit",
+                           re.compile("^" + re.escape(text("speech.accepted"))))
+        self.assertIn(text("speech.accepted"), told)
+        return told, carry
 
     def work_by_ear(self, index, moves):
         """Picks the base with arrow keys (moves) from the selected item,
@@ -276,33 +300,31 @@ class LessonHeard(unittest.TestCase):
         base, (first, second) = self.factors(said)
         self.assertEqual(base, index + 2)
 
-        self.keys = 0
-        self.wrong_digits = 0
         told = said
-        steps, carry = 0, 0
-        while True:
-            steps += 1
-            # One wrong digit in a partial row, where a carry comes in, and
-            # one in the sum, where three digits and a carry are added.
-            told, carry = self.work_step(base, told, carry, wrong=steps in (2, 15))
-            if text("speech.new_exercise") in told:
-                break
-            self.assertLess(steps, 19, "the exercise did not end after nineteen digits")
-        self.assertEqual(steps, 19)
-        exercise_keys = self.keys
-        print(f"\nBase {base}: {first[::-1]} x {second[::-1]} by ear in {exercise_keys} keys, "
-              f"{self.wrong_digits} of them wrong digits; a sighted learner needs {SIGHTED_KEYS}.", file=sys.stderr)
-        self.assertEqual(self.wrong_digits, 2)
-        self.assertLessEqual(exercise_keys - self.wrong_digits, SIGHTED_KEYS)
-
-        # The follow-on exercise: its factors heard without a key, and its
-        # first digit.
-        base_next, _ = self.factors(told)
-        self.assertEqual(base_next, base)
-        self.keys = 0
-        self.work_step(base, told, 0, wrong=False)
-        self.assertEqual(self.keys, 2)
-        return exercise_keys
+        for exercise in ("first", "follow-on"):
+            self.keys = 0
+            self.wrong_digits = 0
+            steps, carry = 0, 0
+            while True:
+                steps += 1
+                # One wrong digit in a partial row, where a carry comes in, and
+                # one in the sum, where three digits and a carry are added.
+                told, carry = self.work_step(base, told, carry, wrong=steps in (2, 15))
+                if text("speech.new_exercise") in told:
+                    break
+                self.assertLess(steps, 19, "the exercise did not end after nineteen digits")
+            self.assertEqual(steps, 19)
+            print(f"\nBase {base}, {exercise} exercise by ear in {self.keys} keys, {self.wrong_digits} of them "
+                  f"wrong digits; a sighted learner needs {SIGHTED_KEYS}.", file=sys.stderr)
+            self.assertEqual(self.wrong_digits, 2)
+            self.assertLessEqual(self.keys - self.wrong_digits, SIGHTED_KEYS)
+            # The follow-on exercise: its factors heard without a key.
+            base_next, _ = self.factors(told)
+            self.assertEqual(base_next, base)
+            self.practised = True
+        for what, words in self.words.items():
+            print(f"Words Orca said after {what}: {len(words)} times, {sum(words) / len(words):.1f} on average, "
+                  f"{min(words)} to {max(words)}.", file=sys.stderr)
 
     def test_a_whole_exercise_by_ear_in_base_2(self):
         self.work_by_ear(0, ["Up", "Up", "Up"])
@@ -310,8 +332,7 @@ class LessonHeard(unittest.TestCase):
     def test_a_whole_exercise_by_ear_in_base_10(self):
         self.work_by_ear(8, ["Down"] * 5)
 
-    def test_where_am_i_the_panel_and_a_base_change(self):
-        takes = text("cell.takes.partial", multiplier=0)
+    def test_where_am_i_the_repeat_key_the_panel_and_a_base_change(self):
         cell10, cell9 = cell_name("cell.row.partial0", 0), cell_name("cell.row.partial0", 1)
         start = instruction(START_INSTRUCTION)
         fresh = text("speech.new_exercise")
@@ -324,14 +345,19 @@ class LessonHeard(unittest.TestCase):
         base, (first, second) = self.factors(next(u for u in said if FACTORS.search(u)))
         product = first[0] * second[0]
         digit = product % base
+        numbers = text("speech.multiply", multiplier=second[0], digit=first[0])
 
-        self.step(f"{KEY} to the open cell", [KEY], [cell10, takes], ["Edit10"])
+        self.step(f"{KEY} to the open cell: its numbers", [KEY], [cell10, numbers], ["Edit10"])
         wrong = (digit + 1) % base
-        self.step("a wrong digit: the hint at once", [str(wrong)], ["notification", text("speech.computation",
-                  expression=f"{second[0]}{text('speech.times')}{first[0]}", base=text("speech.base.5"),
-                  numeral=" ".join(str(d) for d in ([product // base] if product >= base else []) + [digit]),
-                  digit=digit, carry=product // base)])
-        self.step("Where Am I in the cell", ["KP_Enter"], [cell10, takes])
+        hint = text("speech.computation", expression=f"{second[0]}{text('speech.times')}{first[0]}",
+                    base=text("speech.base.5"),
+                    numeral=" ".join(str(d) for d in ([product // base] if product >= base else []) + [digit]),
+                    digit=digit, carry=product // base)
+        self.step("a wrong digit: the hint at once, and once the key that says it again", [str(wrong)],
+                  ["notification", hint, text("speech.repeat_hint")])
+        self.step("Where Am I in the cell", ["KP_Enter"], [cell10, numbers])
+        said = self.step("F3: the hint again", ["F3"], ["notification " + hint], ["Edit10"])
+        self.assertFalse([u for u in said if text("speech.repeat_hint") in u], "the key was told twice")
         self.step("the right digit", [str(digit)], [text("speech.accepted"), open9, text("speech.go_to_cell")],
                   focus=[])
         said = self.step("Where Am I after a right digit: the open cell", ["KP_Enter"], [open9])
