@@ -233,15 +233,16 @@ class Desktop:
     def key(self, *keys):
         self.xdotool("key", "--clearmodifiers", *keys)
 
-    def click(self, x, y, repeat=1):
-        self.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 60, 1)
+    def click(self, x, y, repeat=1, button=1):
+        self.xdotool("mousemove", x, y, "click", "--repeat", repeat, "--delay", 60, button)
 
     def offer_clipboard(self, data):
         """Makes data (bytes) the CLIPBOARD selection (see DesktopSession)."""
         self.session.offer_clipboard(data)
 
-    def start(self, program):
-        return Program(self, program)
+    def start(self, program, env=None):
+        """Runs program with env, variables that override the desktop's."""
+        return Program(self, program, env)
 
 
 class Control:
@@ -282,11 +283,11 @@ class Control:
 class Program:
     """One run of the built program on the desktop."""
 
-    def __init__(self, desktop, path):
+    def __init__(self, desktop, path, env=None):
         import pyatspi
         self.pyatspi = pyatspi
         self.desktop = desktop
-        self.process = desktop.session.start([path])
+        self.process = desktop.session.start([path], env)
         self._stopped = False
         try:
             self.xid = desktop.session.window_of(self.process)
@@ -382,6 +383,38 @@ class Program:
         if len(checked) != 1:
             raise AssertionError(f"{len(checked)} items of the base group are checked")
         return checked[0]
+
+    def popup_menu(self, show):
+        """Runs show() and returns the names of the items of the popup menu
+        it brings up, separators left out, as AT-SPI gives them. Qt leaves
+        popups out of the application's windows in the accessible tree, so
+        the menu is caught by the event it raises as it appears."""
+        from gi.repository import GLib
+        p = self.pyatspi
+        menus = []
+
+        def heard(event):
+            menu = event.source
+            if event.detail1 and menu.getRole() == p.ROLE_POPUP_MENU and menu.get_process_id() == self.process.pid:
+                # Read at once: the menu is gone once closed.
+                menus.append([item.name for item in menu if item.getRole() == p.ROLE_MENU_ITEM])
+
+        def caught():
+            while GLib.MainContext.default().iteration(False):
+                pass
+            return menus
+        p.Registry.registerEventListener(heard, "object:state-changed:showing")
+        try:
+            show()
+            return wait_for(caught, 5, "a popup menu")[0]
+        finally:
+            p.Registry.deregisterEventListener(heard, "object:state-changed:showing")
+
+    def shown_windows(self):
+        """The X ids of the program's visible windows: its own, and a popup
+        while one is open."""
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                              env=self.desktop.session.env, capture_output=True, text=True).stdout.split()
 
     def grab(self):
         """The client area as an RGB image."""

@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from answerkey import (FIRST_FACTOR_CELLS, FOLLOW_ON_INSTRUCTION, ORDER, SECOND_FACTOR_CELLS,  # noqa: E402
                        START_INSTRUCTION, AnswerKey)
 from junk import junk  # noqa: E402  (answerkey puts tests/ on the path)
-from texts import BASE_NAMES  # noqa: E402
+from texts import BASE_NAMES, text  # noqa: E402
 from harness import CELL_PLACES, CELL_SIZE, MEMO, MEMO_LINES, RADIO_GROUP, Control, Desktop, eventually  # noqa: E402
 import layout  # noqa: E402
 
@@ -62,6 +62,9 @@ def is_red(pixel):
 class LearnerTest(unittest.TestCase):
     """Starts the program for every test and stops it afterwards."""
 
+    # Variables the program runs with over the desktop's.
+    environment = None
+
     @contextlib.contextmanager
     def context(self, text):
         """Names where a failure happened, and ends the test there."""
@@ -76,7 +79,7 @@ class LearnerTest(unittest.TestCase):
 
     def restart(self):
         """Starts the program afresh; one still running is stopped at the end."""
-        self.program = DESKTOP.start(PROGRAM)
+        self.program = DESKTOP.start(PROGRAM, self.environment)
         self.addCleanup(self.program.stop)
         self.cells = self.program.cells
 
@@ -496,6 +499,30 @@ class HostilePaste(LearnerTest):
             self.enter_correct(step)
             self.assert_panel(step.instruction, "", "")
             self.assert_current(8)
+
+
+class QtOwnTexts(LearnerTest):
+    # A system that speaks no Slovak: Qt's own texts would read in English.
+    environment = {"LANG": "C", "LC_ALL": "C", "LANGUAGE": "en"}
+
+    def test_context_menus_read_in_slovak(self):
+        # Qt's English for the items of the text boxes' context menus.
+        english = {"undo": "Undo", "redo": "Redo", "cut": "Cut", "copy": "Copy", "paste": "Paste",
+                   "delete": "Delete", "select_all": "Select All"}
+        slovak = {item: text(f"qt.menu.{item}") for item in english}
+        self.assertEqual([item for item in english if slovak[item] == english[item]], [], "left in English")
+        cases = [
+            # (control, the items of its menu in order)
+            ("the open cell", self.cells[10], ["undo", "redo", "cut", "copy", "paste", "delete", "select_all"]),
+            ("the panel", self.program.memo, ["copy", "select_all"]),
+        ]
+        for name, control, items in cases:
+            with self.subTest(name):
+                shown = self.program.popup_menu(lambda: self.desktop.click(*control.center(), button=3))
+                self.desktop.key("Escape")
+                eventually(lambda: self.assertEqual(self.program.shown_windows(), [self.program.xid], "menu closed"))
+                # An item's name ends in its shortcut, after a tab.
+                self.assertEqual([item.split("\t")[0] for item in shown], [slovak[item] for item in items])
 
 
 if __name__ == "__main__":
