@@ -67,7 +67,8 @@ INSTALLED_FILES = sorted([
     "fonts/LiberationSans-Regular.ttf", "fonts/LiberationSans-Bold.ttf", "fonts/LICENSE.txt",
 ])
 # The suites of tests/ that need no X server (QT_QPA_PLATFORM=offscreen).
-UNIT_SUITES = ["exercise", "placement", "commandline", "accessibility", "assistivewrites", "windowicon"]
+UNIT_SUITES = ["exercise", "placement", "commandline", "accessibility", "assistivewrites", "accessibleevents",
+               "windowicon"]
 ANSWER_CELLS = list(range(7, 26))
 # A small screen with a task bar of 100 pixels at the bottom: the window,
 # 782 x 440 with its frame, fits only above the task bar and moved left.
