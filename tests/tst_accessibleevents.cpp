@@ -4,14 +4,14 @@
 // handler in place of the platform's bridge.
 //
 // What the events must give a screen reader:
-// - a message (the hint after a wrong digit, the range after a digit the
-//   base lacks, the new exercise after a base change) shows the window's
-//   notification with it, which Orca speaks; on Windows it also comes as the
-//   one event that Qt's UI Automation bridge turns into a notification event
-//   with the message (before Qt 6.8 a value change to the message, from 6.8
-//   on an announcement), since NVDA hears nothing of a notification that
-//   shows. Elsewhere no such event: Qt's AT-SPI bridge has nothing to do with
-//   it, and Orca would speak Qt 6.8's announcement a second time;
+// - a message (the hint after a wrong digit, the digits the cell takes after
+//   an entry that is not one digit, the new exercise after a base change)
+//   shows the window's notification with it, which Orca speaks; on Windows
+//   it also comes as the one event that Qt's UI Automation bridge turns into
+//   a notification event with the message (before Qt 6.8 a value change to
+//   the message, from 6.8 on an announcement), since NVDA hears nothing of a
+//   notification that shows. Elsewhere no such event: Qt's AT-SPI bridge only warns of such a
+//   value change, and Orca would speak Qt 6.8's announcement a second time;
 // - a key that moves the focus (a right digit to the window, F2 to the open
 //   cell, an arrow to another base) raises a focus event on the control that
 //   has the keyboard focus, which both bridges pass on; the screen reader
@@ -25,6 +25,7 @@
 #include "accessibility/opencellkey.h"
 #include "board.h"
 #include "texts.h"
+#include "worked.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -130,12 +131,46 @@ QWidget *Notification(Board &board)
     return board.form->findChild<QWidget *>(QString::fromLatin1(Announcer::kObjectName));
 }
 
-Action InCell(int cell, const QString &typed = QString())
+// The exercise on the board, worked by hand.
+const worked::Exercise &Worked()
 {
-    return [cell, typed](Board &board) {
-        board.Click(cell);
-        if (!typed.isEmpty())
-            board.Type(cell, typed);
+    return worked::Named("base 5, 344 x 213");
+}
+
+QKeySequence Digit(int digit)
+{
+    return QKeySequence(QString::number(digit));
+}
+
+QKeySequence Right(int step)
+{
+    return Digit(Worked().Steps[step].Digit);
+}
+
+QKeySequence Wrong(int step)
+{
+    return Digit((Worked().Steps[step].Digit + 1) % Worked().Base);
+}
+
+// The right digits of the first steps, each typed into its cell; the focus
+// stays where the last one leaves it.
+Action Done(int steps)
+{
+    return [steps](Board &board) {
+        for (int step = 0; step < steps; ++step) {
+            const worked::Step &done = Worked().Steps[step];
+            board.Click(done.Cell);
+            board.Type(done.Cell, QString::number(done.Digit));
+        }
+    };
+}
+
+// The first steps done, and the learner in the next step's cell.
+Action InCell(int step)
+{
+    return [step](Board &board) {
+        Done(step)(board);
+        board.Click(Worked().Steps[step].Cell);
     };
 }
 
@@ -148,9 +183,10 @@ Action OnBase(int index)
     };
 }
 
-Target CellTarget(int cell)
+// The cell of a step.
+Target CellTarget(int step)
 {
-    return [cell](Board &board) { return board.Cell(cell); };
+    return [step](Board &board) { return board.Cell(Worked().Steps[step].Cell); };
 }
 
 Target BaseTarget(int index)
@@ -197,28 +233,28 @@ void tst_AccessibleEvents::key_data()
     const Target window = [](Board &board) -> QWidget * { return board.form.get(); };
     const Target stays;
 
-    // 344 x 213 in base 5: the first cell takes 3 x 4 = 22, digit 2.
-    QTest::newRow("open cell, wrong digit: the hint") << InCell(10) << QKeySequence(u"3"_s) << stays << Message::Hint;
-    QTest::newRow("open cell, a letter: the range")
-        << InCell(10) << QKeySequence(u"a"_s) << stays << Message::Range;
-    // 3 x 4 + 2 = 24: digit 4.
-    QTest::newRow("next cell, wrong digit after a carry: the hint")
-        << Action([](Board &board) {
-               InCell(10, u"2"_s)(board);
-               board.Click(9);
-           })
-        << QKeySequence(u"1"_s) << stays << Message::Hint;
-    QTest::newRow("open cell, right digit: focus to the window")
-        << InCell(10) << QKeySequence(u"2"_s) << window << Message::None;
+    const int last = static_cast<int>(Worked().Steps.size()) - 1;
+    const int base = Worked().Base - 2; // the base group's item on the board
+    QTest::newRow("open cell, wrong digit: the hint") << InCell(0) << Wrong(0) << stays << Message::Hint;
+    QTest::newRow("open cell, a letter: the range") << InCell(0) << QKeySequence(u"a"_s) << stays << Message::Range;
+    QTest::newRow("next cell, wrong digit after a carry: the hint") << InCell(1) << Wrong(1) << stays << Message::Hint;
+    QTest::newRow("open cell, right digit: focus to the window") << InCell(0) << Right(0) << window << Message::None;
     QTest::newRow("window after a right digit, F2: focus to the open cell")
-        << InCell(10, u"2"_s) << f2 << CellTarget(9) << Message::None;
-    QTest::newRow("base group, F2: focus to the open cell") << OnBase(3) << f2 << CellTarget(10) << Message::None;
+        << Done(1) << f2 << CellTarget(1) << Message::None;
+    // The next exercise's factors are the window's description, not a message.
+    QTest::newRow("last cell, right digit: focus to the window, the next exercise on it")
+        << Action([last](Board &board) {
+               board.Queue("110", "101");
+               InCell(last)(board);
+           })
+        << Right(last) << window << Message::None;
+    QTest::newRow("base group, F2: focus to the open cell") << OnBase(base) << f2 << CellTarget(0) << Message::None;
     QTest::newRow("panel, F2: focus to the open cell")
-        << Action([](Board &board) { board.form->Memo1->setFocus(); }) << f2 << CellTarget(10) << Message::None;
-    QTest::newRow("base group, down: base 6, the new exercise")
-        << OnBase(3) << QKeySequence(Qt::Key_Down) << BaseTarget(4) << Message::NewExercise;
-    QTest::newRow("base group, up: base 4, the new exercise")
-        << OnBase(3) << QKeySequence(Qt::Key_Up) << BaseTarget(2) << Message::NewExercise;
+        << Action([](Board &board) { board.form->Memo1->setFocus(); }) << f2 << CellTarget(0) << Message::None;
+    QTest::newRow("base group, down: the next base, the new exercise")
+        << OnBase(base) << QKeySequence(Qt::Key_Down) << BaseTarget(base + 1) << Message::NewExercise;
+    QTest::newRow("base group, up: the base before, the new exercise")
+        << OnBase(base) << QKeySequence(Qt::Key_Up) << BaseTarget(base - 1) << Message::NewExercise;
     QTest::newRow("base group, up from base 2: base 10, the new exercise")
         << OnBase(0) << QKeySequence(Qt::Key_Up) << BaseTarget(8) << Message::NewExercise;
 }
@@ -230,7 +266,7 @@ void tst_AccessibleEvents::key()
     QFETCH(Target, focus);
     QFETCH(Message, message);
 
-    Board board("344", "213");
+    Board board(qPrintable(Worked().First), qPrintable(Worked().Second));
     board.form->show();
     board.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(board.form.get()));
@@ -252,10 +288,10 @@ void tst_AccessibleEvents::key()
         break;
     case Message::Hint:
         QVERIFY(!said.isEmpty());
-        QVERIFY(said != texts::Text("panel.range", {{"max", 4}}));
+        QVERIFY(said != texts::Text("panel.range", {{"max", Worked().Base - 1}}));
         break;
     case Message::Range:
-        QCOMPARE(said, texts::Text("panel.range", {{"max", 4}}));
+        QCOMPARE(said, texts::Text("panel.range", {{"max", Worked().Base - 1}}));
         break;
     case Message::NewExercise:
         QVERIFY2(said.startsWith(texts::Text("speech.new_exercise")), qPrintable(said));
