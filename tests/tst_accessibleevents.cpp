@@ -275,6 +275,14 @@ void tst_AccessibleEvents::key()
     QVERIFY(from);
     Recorded().clear();
     QTest::keySequence(from, key);
+    // What a bridge got, for the record: the focus events' elements and the
+    // messages' texts.
+    for (const Raised &raised : Recorded()) {
+        if (raised.Type == QAccessible::Focus)
+            qInfo().noquote() << "focus:" << (raised.Object ? raised.Object->objectName() : u"(gone)"_s);
+        else if (!raised.Text.isEmpty())
+            qInfo().noquote() << "message" << raised.Type << raised.Text;
+    }
 
     // The message: the notification shows with it, on every platform.
     QWidget *notification = Notification(board);
