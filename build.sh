@@ -53,6 +53,9 @@ test_packages=(
     libbenchmark-dev hyperfine
     # the Debian 13 chroot
     debootstrap
+    # Qt's private headers, by which a suite switches accessibility on
+    # without a screen reader and records the events the program raises
+    qt6-base-private-dev
 )
 
 # What the Windows build needs: Debian's MinGW-w64 with posix threads, the
@@ -66,8 +69,9 @@ windows_packages=(
     wine wine64 xvfb xauth openbox xdotool x11-apps python3-pil
 )
 
-# What the Debian 13 chroot needs: the build set, and Xvfb for the window suites.
-debian13_packages=("${run_packages[@]}" xvfb xauth qt6ct)
+# What the Debian 13 chroot needs: the build set, Xvfb for the window suites
+# and Qt's private headers for the suite that records accessibility events.
+debian13_packages=("${run_packages[@]}" xvfb xauth qt6ct qt6-base-private-dev)
 
 apt_options=(-o DPkg::Lock::Timeout=600 -q)
 

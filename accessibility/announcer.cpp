@@ -16,6 +16,33 @@ QAccessibleInterface *NotificationInterface(const QString &, QObject *object)
     return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
 }
 
+// Qt's UI Automation bridge on Windows raises no event when a notification
+// becomes showing, and a Windows screen reader (NVDA, Narrator) hears a
+// message away from the focus only as a UI Automation notification event.
+// Qt raises that event from one of its own: before Qt 6.8 from a value that
+// changes to a string (Qt 6.4's bridge does so, with a notification that
+// interrupts what is being said), from Qt 6.8 on from its announcement event,
+// a value change there being only a change of the value. One event of the
+// kind the Qt in use turns into the notification, so the message is heard
+// once. Elsewhere the notification's showing is the message: Qt's AT-SPI
+// bridge knows no value of such an object, and Orca would hear Qt 6.8's
+// announcement besides.
+void RaiseNotification(QWidget &notification, const QString &message)
+{
+#ifdef Q_OS_WIN
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent event(&notification, message);
+    event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);
+#else
+    QAccessibleValueChangeEvent event(&notification, message);
+#endif
+    QAccessible::updateAccessibility(&event);
+#else
+    (void)notification;
+    (void)message;
+#endif
+}
+
 } // namespace
 
 Announcer::Announcer(QWidget &host)
@@ -49,4 +76,5 @@ void Announcer::Say(const QString &message)
         return;
     m_notification->setAccessibleName(message);
     m_notification->show();
+    RaiseNotification(*m_notification, message);
 }

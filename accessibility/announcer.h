@@ -14,6 +14,10 @@
 // knows both would speak the message twice, so the notification is the one
 // way. It has no pixels of its own, takes no focus and no mouse: the window
 // looks and works the same with or without it.
+// On Windows, where Qt tells UI Automation nothing of a notification that
+// becomes showing, the message also goes out at once as a UI Automation
+// notification event of the notification, the one way NVDA and Narrator
+// hear it there; elsewhere nothing else is raised.
 class Announcer {
 public:
     // The notification's object name, for those who look for it.

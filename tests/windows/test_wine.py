@@ -70,7 +70,8 @@ INSTALLED_FILES = sorted([
     "translations/qtbase_sk.qm",
 ])
 # The suites of tests/ that need no X server (QT_QPA_PLATFORM=offscreen).
-UNIT_SUITES = ["exercise", "placement", "commandline", "accessibility", "assistivewrites", "windowicon"]
+UNIT_SUITES = ["exercise", "placement", "commandline", "accessibility", "assistivewrites", "accessibleevents",
+               "windowicon"]
 # The suite of Qt's own texts in Slovak, run beside the installed program,
 # where it finds them as the program does.
 SLOVAK_SUITE = "qttexts"
