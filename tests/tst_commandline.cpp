@@ -7,6 +7,8 @@
 // the program says so in one line and ends. None of them may need a window or
 // a platform plugin.
 
+#include "nasobenie/version.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,7 +22,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(NASOBENIE_PROGRAM);
-const QString kVersionLine = QStringLiteral("nasobenie " LONGMUL_VERSION "\n");
+const QString kVersionLine = QStringLiteral("nasobenie " NASOBENIE_VERSION "\n");
 const QString kHowToRun = QStringLiteral("; start it from a graphical desktop session (over ssh: ssh -X)");
 // No X server listens there (checked in initTestCase), nor any compositor.
 constexpr const char *kDeadDisplay = ":4095";
