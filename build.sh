@@ -45,8 +45,8 @@ test_packages=(
     # plugin, the screen reader and its speech service; pgrep, by which the
     # screen reader test sees its stand-in for the user's own Orca
     qt6ct weston qt6-wayland orca speech-dispatcher procps
-    # sanitizers, fuzzing, leak checks
-    clang libclang-rt-14-dev libfuzzer-14-dev valgrind
+    # sanitizers, fuzzing, leak checks; the layout of the sources
+    clang libclang-rt-14-dev libfuzzer-14-dev valgrind clang-format
     # packaging and desktop integration checks
     desktop-file-utils appstream file dpkg-dev librsvg2-bin lintian
     # benchmarks
