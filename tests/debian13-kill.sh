@@ -95,7 +95,9 @@ rm -rf --one-file-system -- "${root:?}$work/build"
 kill_mid_build "$root" "$@"
 survived
 say "running the leg again"
-"$leg" --project "$project" "$@" || fail "the leg run after the killed one failed"
+"$leg" --project "$project" "$@" 2>&1 | tee "$log" || fail "the leg run after the killed one failed"
+grep -q "making again what a killed build wrote" "$log" ||
+    fail "the run after the kill did not make again what the killed build wrote"
 [[ -z "$(mounts_under "$root")" ]] || fail "still mounted after the run: $(mounts_under "$root")"
 for link in /tmp/nasobenie-debian13.*; do
     [[ ! -L "$link" || "$(readlink "$link")" != "$root/"* ]] || fail "$link is left in /tmp"
