@@ -9,8 +9,8 @@
 #                        Windows build under Wine (tools/windows.sh test)
 #   ./build.sh debian13  only the Debian 13 leg: build against Debian 13's Qt in
 #                        a chroot made once and reused (upgraded on each run),
-#                        and run the suites (tools/debian13.sh), after a run
-#                        killed in the middle of its build
+#                        and run the suites (tools/debian13.sh), after runs
+#                        killed in the middle of a small build
 #                        (tests/debian13-kill.sh)
 #   ./build.sh debian13 --clean
 #                        delete that chroot, mounts left by a killed run
@@ -45,8 +45,8 @@ test_packages=(
     # plugin, the screen reader and its speech service; pgrep, by which the
     # screen reader test sees its stand-in for the user's own Orca
     qt6ct weston qt6-wayland orca speech-dispatcher procps
-    # sanitizers, fuzzing, leak checks
-    clang libclang-rt-14-dev libfuzzer-14-dev valgrind
+    # sanitizers, fuzzing, leak checks; the layout of the sources
+    clang libclang-rt-14-dev libfuzzer-14-dev valgrind clang-format
     # packaging and desktop integration checks
     desktop-file-utils appstream file dpkg-dev librsvg2-bin lintian
     # benchmarks
@@ -95,11 +95,11 @@ install_missing() {
         apt-get "${apt_options[@]}" install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
+# Configures and builds one of the configurations of CMakePresets.json, in
+# build/<preset>.
 build() {
-    local dir="$1" type="$2"
-    shift 2
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
-    cmake --build "$dir" --parallel "$(nproc)"
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" --parallel "$(nproc)"
 }
 
 # The whole suite again, built by clang with AddressSanitizer and
@@ -109,17 +109,18 @@ build() {
 # suite includes a short fuzzing run. The benchmarks are left out: their
 # figures would mean nothing there.
 sanitized_tests() {
-    CC=clang CXX=clang++ build build/sanitize RelWithDebInfo \
-        -DNASOBENIE_SANITIZE=ON -DNASOBENIE_FUZZ=ON -DNASOBENIE_BENCH=OFF -DNASOBENIE_DESKTOP_TESTS=ON
-    ctest --test-dir build/sanitize --output-on-failure --timeout 900 --parallel "$(nproc)"
+    build sanitize
+    ctest --preset sanitize --parallel "$(nproc)"
 }
 
-# The leg is run by its kill test: a first run is killed with SIGKILL in the
-# middle of its build, the second is the leg's own, and a killed run on a copy
-# of the chroot is cleaned away. The test needs the chroot and root, as the
-# leg does, so it belongs here rather than among the ctest suites.
+# First the kill test, on a small build: a run killed with SIGKILL in the
+# middle of its build, then run again, and a killed run on a copy of the
+# chroot cleaned away; then the leg's own run, on the chroot the killed run
+# used. The test needs the chroot and root, as the leg does, so it belongs
+# here rather than among the ctest suites.
 debian13() {
     tests/debian13-kill.sh "${debian13_packages[@]}"
+    tools/debian13.sh "${debian13_packages[@]}"
 }
 
 # Qt for Windows, when it is not cached yet, takes longer to build than
@@ -156,15 +157,15 @@ case "${1:-}" in
 run)
     install_missing "${run_packages[@]}"
     # The program alone: no tests, no benchmarks.
-    build build/release Release -DBUILD_TESTING=OFF -DNASOBENIE_BENCH=OFF
+    build release
     exec build/release/nasobenie
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
     windows_qt_in_background
     # Every optional part on: a tool that is missing stops the configure.
-    build build/test RelWithDebInfo -DBUILD_TESTING=ON -DNASOBENIE_BENCH=ON -DNASOBENIE_DESKTOP_TESTS=ON
-    ctest --test-dir build/test --output-on-failure --timeout 900 --parallel "$(nproc)"
+    build test
+    ctest --preset test --parallel "$(nproc)"
     sanitized_tests
     debian13
     windows_qt_wait

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 #
-# Builds the benchmarks in release mode into build/bench and runs them all:
+# Builds the benchmarks in release mode into build/bench (CMakePresets.json)
+# and runs them all:
 # the start-up of the program against the floor window, the response of the
 # real window to entries, and the arithmetic over every exercise. The machine
 # comes first in the output, so that the figures can be read against it.
@@ -22,8 +23,9 @@ for tool in cmake Xvfb valgrind /usr/bin/python3; do
     fi
 done
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNASOBENIE_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" \
+cd "$root"
+cmake --preset bench >/dev/null
+cmake --build --preset bench --parallel "$(nproc)" \
     --target firstpaint_program firstpaint_floor floor bench_response bench_arithmetic >/dev/null
 
 echo "== machine"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "accessibility/accessiblewindow.h"
 #include "commandline.h"
+#include "nasobenie/version.h"
 #include "qttexts.h"
 #include "window/form1.h"
 #include "window/layout.h"
@@ -14,7 +15,7 @@
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("nasobenie"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(LONGMUL_VERSION));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NASOBENIE_VERSION));
     WindowsStart::AttachParentConsole(argc);
     if (const std::optional<int> exitCode = AnswerCommandLine(argc, argv))
         return *exitCode;

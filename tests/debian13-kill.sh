@@ -4,28 +4,32 @@
 # The Debian 13 leg killed outright in the middle of its build, as a CI
 # time-out or the OOM killer ends it (SIGKILL: no trap runs), leaves nothing
 # behind that could harm this machine:
-# - killed, then run again: the second run undoes what the first left and
-#   passes, and no mount of the chroot is left afterwards;
+# - killed, then run again: the second run undoes what the first left, makes
+#   again what the killed build wrote and passes, and no mount of the chroot
+#   is left afterwards;
 # - killed, then cleaned (tools/debian13.sh --clean): the chroot's folder is
 #   gone and nothing is left mounted there.
 # In both, files that other programs keep in this machine's /tmp and /dev/shm
-# survive. The second run is the leg's own run, whose suites must pass.
+# survive. The leg builds a small project here (tests/debian13-kill/, a few
+# seconds of compiling, and its test), in a work folder of its own in the
+# chroot: everything the leg does around a build happens as in its own run,
+# which build.sh starts next, on the chroot this test leaves behind.
 #
 #   tests/debian13-kill.sh PACKAGE...
 #
 # PACKAGE... as for tools/debian13.sh. The clean-up is tried on a copy of the
-# chroot (hard links; its build folder made anew), next to it, so that the
+# chroot (hard links; without its work folders), next to it, so that the
 # chroot itself is kept for the next run. Needs root, as the leg does.
 set -euo pipefail
 
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=NASOBENIE_DEBIAN13_ROOT,CI "$0" "$@" </dev/null
-fi
-
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-root="${NASOBENIE_DEBIAN13_ROOT:-/var/cache/nasobenie/debian13}"
-root="${root%/}"
+source "$here/tools/lib.sh"
+rerun_as_root NASOBENIE_DEBIAN13_ROOT "$@"
+root="$(debian13_root)"
 leg="$here/tools/debian13.sh"
+project=tests/debian13-kill
+# Where tools/debian13.sh --project keeps it in the chroot.
+work="/work/projects/$(basename "$project")"
 started=$SECONDS
 
 say() {
@@ -34,17 +38,6 @@ say() {
 fail() {
     echo "debian13-kill: FAILED: $*" >&2
     exit 1
-}
-
-# The mount points at or below a folder.
-mounted_under() {
-    local point
-    while read -r point; do
-        point="$(printf '%b' "$point")"
-        if [[ "$point" == "$1" || "$point" == "$1"/* ]]; then
-            echo "$point"
-        fi
-    done < <(awk '{ print $5 }' /proc/self/mountinfo)
 }
 
 # Files of this machine that no clean-up may touch.
@@ -64,13 +57,13 @@ survived() {
 }
 
 # Starts the leg on a chroot in a process group of its own, waits until the
-# compiler runs inside that chroot on one of the program's sources (not on
-# the configure step's probes), and kills the whole group with SIGKILL;
-# checks that the kill came while the chroot was mounted.
+# compiler runs inside that chroot on the project's source (not on the
+# configure step's probes), and kills the whole group with SIGKILL; checks
+# that the kill came while the chroot was mounted.
 kill_mid_build() {
     local chroot="$1" pid pgid proc source found="" compiling=""
     shift
-    NASOBENIE_DEBIAN13_ROOT="$chroot" setsid "$leg" "$@" >"$log" 2>&1 </dev/null &
+    NASOBENIE_DEBIAN13_ROOT="$chroot" setsid "$leg" --project "$project" "$@" >"$log" 2>&1 </dev/null &
     pid=$!
     while [[ -z "$found" ]]; do
         if ! kill -0 "$pid" 2>/dev/null; then
@@ -80,7 +73,7 @@ kill_mid_build() {
         while read -r proc; do
             proc="${proc%/root}"
             [[ "$(cat "$proc/comm" 2>/dev/null)" == cc1plus ]] || continue
-            source="$(tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | grep -m1 '^/work/src/.*\.cpp$' || true)"
+            source="$(tr '\0' '\n' <"$proc/cmdline" 2>/dev/null | grep -m1 "^$work/src/.*\\.cpp\$" || true)"
             if [[ -n "$source" ]]; then
                 found="${proc#/proc/}"
                 compiling="$source"
@@ -92,20 +85,20 @@ kill_mid_build() {
     say "killing the leg (process group $pgid) while it compiles $compiling"
     kill -KILL -- "-$pgid"
     wait "$pid" 2>/dev/null || true
-    [[ -n "$(mounted_under "$chroot")" ]] || fail "the kill came when nothing was mounted: it tested nothing"
-    say "left mounted: $(mounted_under "$chroot" | tr '\n' ' ')"
+    [[ -n "$(mounts_under "$chroot")" ]] || fail "the kill came when nothing was mounted: it tested nothing"
+    say "left mounted: $(mounts_under "$chroot" | tr '\n' ' ')"
 }
 
-# 1. Killed, then run again. A chroot that has built before is given one
-#    file to compile again, so that there is a build to kill.
-if [[ -f "$root/work/src/window/memo.cpp" ]]; then
-    touch "$root/work/src/window/memo.cpp"
-fi
+# 1. Killed, then run again. A project built before is built anew, so that
+#    there is a build to kill.
+rm -rf --one-file-system -- "${root:?}$work/build"
 kill_mid_build "$root" "$@"
 survived
 say "running the leg again"
-"$leg" "$@" || fail "the leg run after the killed one failed"
-[[ -z "$(mounted_under "$root")" ]] || fail "still mounted after the run: $(mounted_under "$root")"
+"$leg" --project "$project" "$@" 2>&1 | tee "$log" || fail "the leg run after the killed one failed"
+grep -q "making again what a killed build wrote" "$log" ||
+    fail "the run after the kill did not make again what the killed build wrote"
+[[ -z "$(mounts_under "$root")" ]] || fail "still mounted after the run: $(mounts_under "$root")"
 for link in /tmp/nasobenie-debian13.*; do
     [[ ! -L "$link" || "$(readlink "$link")" != "$root/"* ]] || fail "$link is left in /tmp"
 done
@@ -121,7 +114,7 @@ mkdir "$copy"
 kill_mid_build "$copy" "$@"
 survived
 NASOBENIE_DEBIAN13_ROOT="$copy" "$leg" --clean || fail "--clean failed"
-[[ -z "$(mounted_under "$copy")" ]] || fail "still mounted after --clean: $(mounted_under "$copy")"
+[[ -z "$(mounts_under "$copy")" ]] || fail "still mounted after --clean: $(mounts_under "$copy")"
 [[ ! -e "$copy" ]] || fail "$copy is still there after --clean"
 [[ -x "$root/usr/bin/apt-get" ]] || fail "cleaning the copy harmed the chroot"
 rm -f "$copy.lock"

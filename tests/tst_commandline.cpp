@@ -8,6 +8,8 @@
 // a platform plugin. Displays that Qt would abort on or wait for forever
 // are tried on private X servers: one that runs, one that is stopped.
 
+#include "nasobenie/version.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,7 +30,7 @@
 namespace {
 
 const QString kProgram = QStringLiteral(NASOBENIE_PROGRAM);
-const QString kVersionLine = QStringLiteral("nasobenie " LONGMUL_VERSION "\n");
+const QString kVersionLine = QStringLiteral("nasobenie " NASOBENIE_VERSION "\n");
 const QString kHowToRun = QStringLiteral("; start it from a graphical desktop session (over ssh: ssh -X)");
 // No X server listens there (checked in initTestCase), nor any compositor.
 constexpr const char *kDeadDisplay = ":4095";

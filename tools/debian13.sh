@@ -7,9 +7,14 @@
 # test tools, the real-window suites drive that Debian 13 build from here.
 #
 #   tools/debian13.sh PACKAGE...
+#   tools/debian13.sh --project FOLDER PACKAGE...
 #   tools/debian13.sh --clean
 #
 # PACKAGE... are the Debian packages the chroot needs (build.sh passes them).
+# --project builds and tests, in place of the program, the CMake project in
+# FOLDER of this clone, in a work folder of its own in the chroot, and leaves
+# the real-window suites out: tests/debian13-kill.sh kills the leg in the
+# middle of that small build.
 # The chroot is made once with debootstrap from the archive that apt on this
 # machine already uses, read from its apt configuration now, and reused on
 # later runs, each of which first upgrades its packages, so that the suites
@@ -30,23 +35,27 @@
 # and undoes its mounts before anything else.
 set -euo pipefail
 
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=NASOBENIE_DEBIAN13_ROOT,CI "$0" "$@" </dev/null
-fi
-
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-root="${NASOBENIE_DEBIAN13_ROOT:-/var/cache/nasobenie/debian13}"
-root="${root%/}"
-if [[ "$root" != /?* || "$root" == *"/.."* || "$root" == *"/./"* ]]; then
-    echo "debian13: the chroot's folder must be an absolute path below /, not '$root'" >&2
-    exit 2
-fi
+source "$here/tools/lib.sh"
+rerun_as_root NASOBENIE_DEBIAN13_ROOT "$@"
+root="$(debian13_root)"
 suite=trixie
 clean=false
-if [[ "${1:-}" == --clean ]]; then
+# The program's sources and build in the chroot, or a project's of its own.
+project=""
+work=/work
+case "${1:-}" in
+--clean)
     clean=true
     shift
-fi
+    ;;
+--project)
+    project="${2:?--project needs a folder}"
+    project="${project%/}"
+    work="/work/projects/$(basename "$project")"
+    shift 2
+    ;;
+esac
 packages=("$@")
 started=$SECONDS
 
@@ -54,36 +63,11 @@ phase() {
     echo "debian13: $* ($((SECONDS - started)) s)"
 }
 
-# The main archive of this machine's apt sources: the first deb URI whose
-# suites include a release without a suffix (not -updates, not -security).
-# Both the deb822 files and the one-line lists are read.
-debian_mirror() {
-    local file
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [[ -r "$file" ]] || continue
-        awk '
-            function flush() {
-                if (types ~ /(^| )deb( |$)/ && uris != "" && suites ~ /(^| )[a-z]+( |$)/) { print uris; found = 1; exit }
-                types = ""; uris = ""; suites = ""
-            }
-            /^[[:space:]]*$/ { flush(); next }
-            /^#/ { next }
-            tolower($1) == "types:" { $1 = ""; types = $0 }
-            tolower($1) == "uris:" { uris = $2 }
-            tolower($1) == "suites:" { $1 = ""; suites = $0 }
-            END { if (!found) flush() }
-        ' "$file"
-    done
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [[ -r "$file" ]] || continue
-        awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) while ($i !~ /\]$/) i++; if ($2 ~ /^\[/) i++;
-                           if ($(i + 1) ~ /^[a-z]+$/) { print $i; exit } }' "$file"
-    done
-}
-
-mirror="$(debian_mirror | head -n1)"
+# The main archive of this machine's apt sources: the first whose suite is a
+# release without a suffix (not -updates, not -security).
+mirror="$(apt_archives | awk '$2 ~ /^[a-z]+$/ { print $1; exit }')"
 if [[ -z "$mirror" ]] && ! $clean; then
-    echo "debian13: no Debian archive found in /etc/apt/sources.list{,.d}" >&2
+    echo "debian13: no Debian archive among apt's sources (apt-get indextargets)" >&2
     exit 1
 fi
 
@@ -92,19 +76,6 @@ fi
 in_chroot() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
         DEBIAN_FRONTEND=noninteractive "$@" 9>&-
-}
-
-# The mount points at or below the given folders, deepest first.
-mounts_under() {
-    local point dir
-    while read -r point; do
-        point="$(printf '%b' "$point")" # mountinfo writes blanks and the like as \ooo
-        for dir in "$@"; do
-            if [[ "$point" == "$dir" || "$point" == "$dir"/* ]]; then
-                echo "$point"
-            fi
-        done
-    done < <(awk '{ print $5 }' /proc/self/mountinfo) | sort -ru
 }
 
 # What a killed run (of this script, or of debootstrap, which mounts /proc,
@@ -235,22 +206,22 @@ phase "Qt $(in_chroot dpkg-query -W -f='${Version}' qt6-base-dev)"
 # The sources as they are in the work tree, committed or not. A file whose
 # content is unchanged since the last run keeps its old copy and time stamp,
 # so that a fresh clone of the same sources builds nothing again.
-rm -rf "$root/work/new"
-mkdir -p "$root/work/new" "$root/work/src" "$root/work/build"
-(cd "$here" && git ls-files -z --cached --others --exclude-standard |
+rm -rf "$root$work/new"
+mkdir -p "$root$work/new" "$root$work/src" "$root$work/build"
+(cd "$here/$project" && git ls-files -z --cached --others --exclude-standard |
     tar -c --null --no-recursion --ignore-failed-read -T - 2>/dev/null) |
-    tar -x -C "$root/work/new"
-(cd "$root/work/src" && find . -type f -print0) | while IFS= read -r -d '' file; do
-    [[ -e "$root/work/new/$file" ]] || rm -f "$root/work/src/$file"
+    tar -x -C "$root$work/new"
+(cd "$root$work/src" && find . -type f -print0) | while IFS= read -r -d '' file; do
+    [[ -e "$root$work/new/$file" ]] || rm -f "$root$work/src/$file"
 done
-(cd "$root/work/new" && find . -type f -print0) | while IFS= read -r -d '' file; do
-    if ! cmp -s "$root/work/new/$file" "$root/work/src/$file"; then
-        mkdir -p "$(dirname "$root/work/src/$file")"
-        rm -f "$root/work/src/$file"
-        cp "$root/work/new/$file" "$root/work/src/$file"
+(cd "$root$work/new" && find . -type f -print0) | while IFS= read -r -d '' file; do
+    if ! cmp -s "$root$work/new/$file" "$root$work/src/$file"; then
+        mkdir -p "$(dirname "$root$work/src/$file")"
+        rm -f "$root$work/src/$file"
+        cp "$root$work/new/$file" "$root$work/src/$file"
     fi
 done
-rm -rf "$root/work/new"
+rm -rf "$root$work/new"
 
 # A bare configure, as a packager's: the chroot has Qt, the compiler and Xvfb
 # and nothing else, so the benchmarks and the desktop tests are left out by
@@ -258,23 +229,29 @@ rm -rf "$root/work/new"
 #
 # A build that was killed may have left files half written, with time stamps
 # that make them look up to date: whatever it wrote is made again.
-building="$root/work/build.unfinished"
+building="$root$work/build.unfinished"
 if [[ -e "$building" ]]; then
     phase "making again what a killed build wrote"
-    find "$root/work/build" -newer "$building" -type f -delete
+    find "$root$work/build" -newer "$building" -type f -delete
 fi
 touch "$building"
 phase "building"
-rm -f "$root/work/build/CMakeCache.txt"
-in_chroot cmake -S /work/src -B /work/build >"$root.build.log"
-in_chroot cmake --build /work/build --parallel "$(nproc)" >>"$root.build.log" 2>&1 || {
+rm -f "$root$work/build/CMakeCache.txt"
+in_chroot cmake -S "$work/src" -B "$work/build" >"$root.build.log"
+in_chroot cmake --build "$work/build" --parallel "$(nproc)" >>"$root.build.log" 2>&1 || {
     tail -n 40 "$root.build.log" >&2
     exit 1
 }
 rm -f "$building"
 grep -E "warning|left out|not found" "$root.build.log" || true
 phase "testing"
-in_chroot ctest --test-dir /work/build --output-on-failure --timeout 900 --parallel "$(nproc)"
+in_chroot ctest --test-dir "$work/build" --output-on-failure --timeout 900 --parallel "$(nproc)"
+
+# A project's run ends with its own tests.
+if [[ -n "$project" ]]; then
+    phase "done"
+    exit 0
+fi
 
 # The real-window suites run here, on this machine's private desktop (Xvfb,
 # openbox, the accessibility bus), and drive the program built for Debian 13,

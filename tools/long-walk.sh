@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 #
-# The long random walk: builds the sanitizer tree (build/asan) and walks the
+# The long random walk: builds the sanitizer tree (build/sanitize, the
+# test command's, CMakePresets.json) and walks the
 # real window headless, under a private Xvfb, with every rule of the board
 # checked after each entry while AddressSanitizer, UndefinedBehaviorSanitizer
 # and, at the end, LeakSanitizer watch.
@@ -22,8 +23,8 @@ if [[ ! "$entries" =~ ^[0-9]+$ || ! "$seed" =~ ^[0-9]+$ ]]; then
     exit 2
 fi
 
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNASOBENIE_SANITIZE=ON -DNASOBENIE_BENCH=OFF >/dev/null
-cmake --build build/asan --parallel "$(nproc)" --target tst_walk
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize --parallel "$(nproc)" --target tst_walk
 
 echo "long walk: $entries entries, seed $seed"
 # Through ctest, so that the walk runs exactly as the suite runs it: under
@@ -34,6 +35,6 @@ export NASOBENIE_WALK_ENTRIES="$entries" NASOBENIE_WALK_SEED="$seed"
 export QTEST_FUNCTION_TIMEOUT=86400000
 start=$SECONDS
 status=0
-ctest --test-dir build/asan --tests-regex '^walk$' --no-tests=error --verbose --timeout 86400 || status=$?
+ctest --test-dir build/sanitize --tests-regex '^walk$' --no-tests=error --verbose --timeout 86400 || status=$?
 echo "long walk: $entries entries, seed $seed, $((SECONDS - start)) s, $([[ $status -eq 0 ]] && echo passed || echo FAILED)"
 exit "$status"

@@ -27,6 +27,7 @@ if [[ $(id -u) -ne 0 ]] && ! [[ -w "$(dirname "${NASOBENIE_QT_MINGW_CACHE:-/var/
 fi
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/lib.sh"
 cache="${NASOBENIE_QT_MINGW_CACHE:-/var/cache/nasobenie/qt6-mingw}"
 triplet=x86_64-w64-mingw32
 patches_dir="$here/tools/windows-qt-patches"
@@ -137,33 +138,10 @@ if [[ ! -f "$toolchain" ]]; then
     mv "$toolchain.new" "$toolchain"
 fi
 
-# A private sources list: the deb-src twin of every deb entry apt on this
-# machine already uses, written in the one-line form.
+# A private sources list: the deb-src twin of every archive apt on this
+# machine already uses, checked against apt's trusted keys.
 sources_list() {
-    local file
-    for file in /etc/apt/sources.list.d/*.sources; do
-        [[ -r "$file" ]] || continue
-        awk '
-            function flush() {
-                if (types ~ /(^| )deb( |$)/ && uris != "")
-                    for (i = 1; i <= n; i++)
-                        printf "deb-src%s %s %s%s\n", (key != "" ? " [signed-by=" key "]" : ""), uris, s[i], comps
-                types = ""; uris = ""; n = 0; comps = ""; key = ""
-            }
-            /^[[:space:]]*$/ { flush(); next }
-            /^#/ { next }
-            tolower($1) == "types:" { $1 = ""; types = $0 }
-            tolower($1) == "uris:" { uris = $2 }
-            tolower($1) == "suites:" { n = 0; for (i = 2; i <= NF; i++) s[++n] = $i }
-            tolower($1) == "components:" { $1 = ""; comps = $0 }
-            tolower($1) == "signed-by:" { key = $2 }
-            END { flush() }
-        ' "$file"
-    done
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [[ -r "$file" ]] || continue
-        awk '$1 == "deb" { $1 = "deb-src"; print }' "$file"
-    done
+    apt_archives | awk '{ print "deb-src", $0 }'
 }
 configure_line=(
     "$work/src/configure" -prefix "$prefix" "${configure_options[@]}"

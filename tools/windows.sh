@@ -29,10 +29,8 @@ build() {
     phase "Qt for Windows"
     qt="$("$here/tools/windows-qt.sh" | tail -n1)"
     phase "building the program against $qt"
-    cmake -S "$here" -B "$build_dir" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$testing" \
-        -DNASOBENIE_BENCH=OFF -DNASOBENIE_DESKTOP_TESTS=OFF >/dev/null
+    cmake -S "$here" --preset windows -B "$build_dir" \
+        -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DBUILD_TESTING="$testing" >/dev/null
     cmake --build "$build_dir" --parallel 2
     phase "packing the installer and the zip"
     (cd "$build_dir" && cpack -G NSIS >/dev/null && cpack -G ZIP >/dev/null)

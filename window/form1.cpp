@@ -3,6 +3,7 @@
 
 #include "layout.h"
 #include "memo.h"
+#include "nasobenie/version.h"
 #include "paper.h"
 #include "placement.h"
 #include "radiogroup.h"
@@ -143,7 +144,7 @@ void TForm1::BuildLayout()
     Label2 = MakeLabel(QString(36, u'_'), Layout::kLabel2, this, "Label2");
     Label6 = MakeLabel(QString(45, u'_'), Layout::kLabel6, this, "Label6");
     Label3 = MakeLabel(QStringLiteral("Písomné násobenie v pozičných sústavách · verzia %1 · licencia MIT")
-                           .arg(QStringLiteral(LONGMUL_VERSION)),
+                           .arg(QStringLiteral(NASOBENIE_VERSION)),
                        Layout::kLabel3, this, "Label3");
 }
 

@@ -1,0 +1,50 @@
+# SPDX-License-Identifier: MIT
+#
+# What the tools that work on the Debian 13 chroot and on Qt for Windows
+# share: sourced by tools/debian13.sh, tests/debian13-kill.sh and
+# tools/windows-qt.sh, never run on its own.
+
+# Starts the calling script again under sudo, with the same arguments and the
+# named variables, unless it runs as root already. Call it as
+#   rerun_as_root VARIABLE,... "$@"
+rerun_as_root() {
+    local keep="$1"
+    shift
+    if [[ $(id -u) -ne 0 ]]; then
+        exec sudo --preserve-env="$keep,CI" "$0" "$@" </dev/null
+    fi
+}
+
+# The Debian 13 chroot's folder: $NASOBENIE_DEBIAN13_ROOT, by default
+# /var/cache/nasobenie/debian13, without a trailing slash. Anything but an
+# absolute path below / stops the script: whole trees are deleted under it.
+debian13_root() {
+    local root="${NASOBENIE_DEBIAN13_ROOT:-/var/cache/nasobenie/debian13}"
+    root="${root%/}"
+    if [[ "$root" != /?* || "$root" == *"/.."* || "$root" == *"/./"* ]]; then
+        echo "debian13: the chroot's folder must be an absolute path below /, not '$root'" >&2
+        exit 2
+    fi
+    echo "$root"
+}
+
+# The mount points at or below the given folders, deepest first.
+mounts_under() {
+    local point dir
+    while read -r point; do
+        point="$(printf '%b' "$point")" # mountinfo writes blanks and the like as \ooo
+        for dir in "$@"; do
+            if [[ "$point" == "$dir" || "$point" == "$dir"/* ]]; then
+                echo "$point"
+            fi
+        done
+    done < <(awk '{ print $5 }' /proc/self/mountinfo) | sort -ru
+}
+
+# The archives this machine's apt takes its packages from, as apt itself
+# reads its sources (the one-line lists and the deb822 files alike): one line
+# "URI SUITE COMPONENT" for each, in the order of the sources.
+apt_archives() {
+    apt-get indextargets --no-release-info --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
+        'Identifier: Packages' 'Target-Of: deb' | awk 'NF && !seen[$0]++'
+}
