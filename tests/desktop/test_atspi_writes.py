@@ -83,7 +83,19 @@ CASES = [
     (FACTOR, "addSelection", None, REFUSED),
     (PANEL, "setSelection", None, SELECTED),
     (PANEL, "addSelection", None, SELECTED),
+    # Offsets and lengths a tool may give beyond the text: past the end is
+    # the end, before the start is the start, and an inserted text is never
+    # longer than it is.
+    (OPEN, "insertTextPastTheEnd", "right", RIGHT),
+    (OPEN, "insertTextBeforeTheStart", "wrong", WRONG),
+    (OPEN, "insertTextLongerThanItIs", "right", RIGHT),
+    (OPEN, "pasteTextPastTheEnd", "right", RIGHT),
+    (FACTOR, "insertTextPastTheEnd", "9", REFUSED),
+    (PANEL, "pasteTextPastTheEnd", "Hotovo.", REFUSED),
 ]
+
+INT_MAX = 2**31 - 1
+INT_MIN = -2**31
 
 
 class Board:
@@ -159,6 +171,15 @@ class AssistiveWrites(unittest.TestCase):
             editable.setTextContents(written)
         elif operation == "insertText":
             editable.insertText(0, written, len(written))
+        elif operation == "insertTextPastTheEnd":
+            editable.insertText(INT_MAX - 1, written, len(written))
+        elif operation == "insertTextBeforeTheStart":
+            editable.insertText(INT_MIN, written, len(written))
+        elif operation == "insertTextLongerThanItIs":
+            editable.insertText(0, written, INT_MAX)
+        elif operation == "pasteTextPastTheEnd":
+            self.session.offer_clipboard(written.encode())
+            editable.pasteText(INT_MAX - 1)
         elif operation == "pasteText":
             self.session.offer_clipboard(written.encode())
             editable.pasteText(0)
@@ -188,6 +209,20 @@ class AssistiveWrites(unittest.TestCase):
                 end = len(Board.content(cell))
                 self.assertEqual(cell.queryText().getTextAtOffset(end, boundary)[0], "")
                 self.assertEqual(cell.queryText().getTextAtOffset(0, boundary)[0], Board.content(cell))
+
+    def test_range_extents_beyond_the_text(self):
+        """The box of a range that runs far past the text, or starts far
+        before it, is the box of the text, answered at once; then the
+        program still answers. (Qt's bridge asks for the box of every offset
+        of a range, one by one: to 2^31 - 1 that never ends.)"""
+        board = self.start()
+        for name, node in (("factor cell", board.cells[3]), ("panel", board.panel)):
+            text = node.queryText()
+            whole = text.getRangeExtents(0, text.characterCount, 0)
+            for start, end in ((0, INT_MAX), (INT_MIN, INT_MAX), (INT_MIN, -1)):
+                with self.subTest(control=name, start=start, end=end):
+                    self.assertEqual(text.getRangeExtents(start, end, 0), whole)
+                    self.assertEqual(Board.content(node), text.getText(0, text.characterCount))
 
     def check(self, control, operation, written, outcome):
         board = self.start()
