@@ -21,16 +21,13 @@
 // bytes each picking a character a tool may send (digits, letters, blanks,
 // line breaks, signs).
 
-#include "accessibility/accessiblewindow.h"
-#include "walk.h"
+#include "harness.h"
 
 #include <QAccessible>
-#include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QTest>
 
 #include <climits>
 #include <cstdint>
@@ -40,18 +37,6 @@
 #include <vector>
 
 namespace {
-
-int g_argc = 1;
-char g_name[] = "fuzz_accessible";
-char *g_argv[] = {g_name, nullptr};
-
-void Quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "Qt fatal: %s\n", qPrintable(message));
-        std::abort();
-    }
-}
 
 // The path under which Qt's bridge names an accessible object.
 QString PathOf(QAccessibleInterface *object)
@@ -126,9 +111,8 @@ public:
 };
 
 struct Rig {
-    walk::SeededRandom *Random = nullptr; // owned by the form
-    std::unique_ptr<TForm1> Form;
-    std::unique_ptr<AccessibleWindow> Accessible;
+    walk::SeededRandom *Random = nullptr;
+    TForm1 *Form = nullptr;
     BridgeStandIn Bridge;
     QDBusVirtualObject *Bounded = nullptr; // owned by Bridge
     std::vector<QAccessibleInterface *> Objects;
@@ -144,15 +128,10 @@ void Collect(QAccessibleInterface *object, std::vector<QAccessibleInterface *> &
     }
 }
 
-class Script {
+// The script of calls, with the offsets and texts they take.
+class Script : public fuzz::Script {
 public:
-    Script(const std::uint8_t *data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-    bool AtEnd() const { return m_at >= m_size; }
-    std::uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
+    using fuzz::Script::Script;
 
     int Offset()
     {
@@ -177,11 +156,6 @@ public:
             text += kAlphabet[Byte() % kAlphabet.size()];
         return text;
     }
-
-private:
-    const std::uint8_t *m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
 };
 
 QAccessible::TextBoundaryType Boundary(std::uint8_t b)
@@ -319,30 +293,15 @@ const char *Call(Rig &rig, Script &script, QAccessibleInterface *object)
 
 } // namespace
 
-// The font stack keeps what it loads for the whole run; it calls no code of
-// ours, so nothing of ours can hide under these lines.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libexpat.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(Quiet);
-    new QApplication(g_argc, g_argv);
-
     g_rig = new Rig;
-    auto source = std::make_unique<walk::SeededRandom>(1);
-    g_rig->Random = source.get();
-    InstallAccessibleGuard();
-    g_rig->Form = std::make_unique<TForm1>(std::move(source));
-    g_rig->Accessible = std::make_unique<AccessibleWindow>(*g_rig->Form);
+    fuzz::Window &window = fuzz::MakeWindow("fuzz_accessible");
+    g_rig->Random = window.Random;
+    g_rig->Form = window.Form.get();
     g_rig->Bounded = BoundedBridge(&g_rig->Bridge);
-    g_rig->Form->show();
-    if (!QTest::qWaitForWindowExposed(g_rig->Form.get()))
-        std::fprintf(stderr, "the window was not shown\n");
-    Collect(QAccessible::queryAccessibleInterface(g_rig->Form.get()), g_rig->Objects);
+    fuzz::Show(window);
+    Collect(QAccessible::queryAccessibleInterface(g_rig->Form), g_rig->Objects);
     return 0;
 }
 

@@ -483,13 +483,7 @@ void tst_AssistiveWrites::everyTextBox()
 
 void tst_AssistiveWrites::readsWithinTheText_data()
 {
-    QTest::addColumn<int>("cell"); // 0 for the panel
-    QTest::addColumn<bool>("done");
-
-    QTest::newRow("open cell") << 10 << false;
-    QTest::newRow("done cell") << 10 << true;
-    QTest::newRow("factor cell") << 3 << false;
-    QTest::newRow("panel") << 0 << false;
+    readsAsQtDoes_data();
 }
 
 // Offsets far outside the text read as its nearer end does: a tool asking
