@@ -466,9 +466,9 @@ const BoundedCall kBoundedCalls[] = {
 // of every offset of a range, one by one up to its end (2^31 calls for a
 // range to INT_MAX), and sizes an inserted text to the length it is given
 // (gigabytes for a length near INT_MAX), and, for an object without editable
-// text, pads its value out to the insert's position. A call of these whose
-// arguments are not of their kind, which the bridge would read past their
-// end (too few of them), is refused.
+// text, pads its value out to the insert's position. A call of these with
+// fewer arguments than the bridge reads, which it would read past their end,
+// is refused.
 class BoundedBridgeHandler final : public QDBusVirtualObject {
 public:
     explicit BoundedBridgeHandler(QDBusVirtualObject *bridge)
@@ -566,9 +566,12 @@ void InstallAccessibleGuard()
     // asked first, before Qt's own.
     QAccessible::installFactory(GuardedInterface);
 #ifdef NASOBENIE_ATSPI
-    static BridgeWatch watch; // installing the same observer again is a no-op too
-    QAccessible::installActivationObserver(&watch);
-    BoundBridge();
+    // Never destroyed: Qt may tell its observers until the very end. Installing
+    // the same observer again is a no-op too.
+    static auto *watch = new BridgeWatch;
+    QAccessible::installActivationObserver(watch);
+    if (QAccessible::isActive())
+        BoundBridge();
 #endif
 }
 
