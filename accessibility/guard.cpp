@@ -440,35 +440,75 @@ int TextLength(QAccessibleInterface *object)
     return int(object->text(QAccessible::Value).size());
 }
 
-// The calls whose arguments the bridge itself acts on before any accessible
-// interface is asked, each with the number of arguments it reads.
-enum class Bounded { RangeExtents, Insert, Paste, Range };
-struct BoundedCall {
+// The calls whose arguments the bridge reads, each with the number it reads
+// (it reads them without looking how many came) and, for those whose offsets
+// or lengths it acts on itself before any accessible interface is asked, how
+// they are bounded. A property is read or set through the properties
+// interface, whose first two arguments name the interface and the property;
+// the bridge then takes it as the call Get or Set followed by that name.
+enum class Bounded { Not, RangeExtents, Insert, Paste, Range };
+struct BridgeCall {
     QLatin1StringView Interface;
     QLatin1StringView Member;
     qsizetype Arguments;
-    Bounded Kind;
+    Bounded Kind = Bounded::Not;
 };
+constexpr QLatin1StringView kProperties("org.freedesktop.DBus.Properties");
+constexpr QLatin1StringView kAccessible("org.a11y.atspi.Accessible");
+constexpr QLatin1StringView kComponent("org.a11y.atspi.Component");
+constexpr QLatin1StringView kAction("org.a11y.atspi.Action");
 constexpr QLatin1StringView kText("org.a11y.atspi.Text");
 constexpr QLatin1StringView kEditableText("org.a11y.atspi.EditableText");
-const BoundedCall kBoundedCalls[] = {
-    {kText, QLatin1StringView("GetRangeExtents"), 3, Bounded::RangeExtents},
-    {kEditableText, QLatin1StringView("InsertText"), 3, Bounded::Insert},
-    {kEditableText, QLatin1StringView("PasteText"), 1, Bounded::Paste},
-    {kEditableText, QLatin1StringView("CopyText"), 2, Bounded::Range},
-    {kEditableText, QLatin1StringView("CutText"), 2, Bounded::Range},
-    {kEditableText, QLatin1StringView("DeleteText"), 2, Bounded::Range},
+constexpr QLatin1StringView kValue("org.a11y.atspi.Value");
+constexpr QLatin1StringView kApplication("org.a11y.atspi.Application");
+using L1 = QLatin1StringView;
+const BridgeCall kBridgeCalls[] = {
+    {kAccessible, L1("GetChildAtIndex"), 1},
+    {kComponent, L1("Contains"), 3},
+    {kComponent, L1("GetAccessibleAtPoint"), 3},
+    {kComponent, L1("GetExtents"), 1},
+    {kComponent, L1("GetPosition"), 1},
+    {kAction, L1("DoAction"), 1},
+    {kAction, L1("GetName"), 1},
+    {kAction, L1("GetDescription"), 1},
+    {kAction, L1("GetKeyBinding"), 1},
+    {kText, L1("AddSelection"), 2},
+    {kText, L1("GetAttributeRun"), 2},
+    {kText, L1("GetAttributeValue"), 2},
+    {kText, L1("GetAttributes"), 1},
+    {kText, L1("GetBoundedRanges"), 7},
+    {kText, L1("GetCharacterAtOffset"), 1},
+    {kText, L1("GetCharacterExtents"), 2},
+    {kText, L1("GetOffsetAtPoint"), 3},
+    {kText, L1("GetRangeExtents"), 3, Bounded::RangeExtents},
+    {kText, L1("GetSelection"), 1},
+    {kText, L1("GetText"), 2},
+    {kText, L1("GetTextAfterOffset"), 2},
+    {kText, L1("GetTextAtOffset"), 2},
+    {kText, L1("GetTextBeforeOffset"), 2},
+    {kText, L1("RemoveSelection"), 1},
+    {kText, L1("SetCaretOffset"), 1},
+    {kText, L1("SetSelection"), 3},
+    {kEditableText, L1("CopyText"), 2, Bounded::Range},
+    {kEditableText, L1("CutText"), 2, Bounded::Range},
+    {kEditableText, L1("DeleteText"), 2, Bounded::Range},
+    {kEditableText, L1("InsertText"), 3, Bounded::Insert},
+    {kEditableText, L1("PasteText"), 1, Bounded::Paste},
+    {kEditableText, L1("SetTextContents"), 1},
+    {kValue, L1("SetCurrentValue"), 3},
+    {kApplication, L1("SetId"), 3},
 };
 
-// In front of the bridge's handler: the offsets of the calls above within
+// In front of the bridge's handler. A call with fewer arguments than the
+// bridge reads, which it would read past their end (any client of the
+// accessibility bus could crash the program with Text.GetText and no
+// arguments), is refused. The offsets of the bounded calls are taken within
 // the object's text (an end of -1, AT-SPI's "to the end", stays), and the
-// length of an inserted text within that text. The bridge asks for the box
-// of every offset of a range, one by one up to its end (2^31 calls for a
-// range to INT_MAX), and sizes an inserted text to the length it is given
-// (gigabytes for a length near INT_MAX), and, for an object without editable
-// text, pads its value out to the insert's position. A call of these with
-// fewer arguments than the bridge reads, which it would read past their end,
-// is refused.
+// length of an inserted text within that text: the bridge asks for the box of
+// every offset of a range, one by one up to its end (2^31 calls for a range
+// to INT_MAX), sizes an inserted text to the length it is given (gigabytes
+// for a length near INT_MAX), and, for an object without editable text, pads
+// its value out to the insert's position.
 class BoundedBridgeHandler final : public QDBusVirtualObject {
 public:
     explicit BoundedBridgeHandler(QDBusVirtualObject *bridge)
@@ -493,14 +533,24 @@ private:
     // them): the bridge reads them from there. False for too few arguments.
     static bool Bound(QDBusMessage message)
     {
-        const auto call = std::find_if(std::begin(kBoundedCalls), std::end(kBoundedCalls), [&](const BoundedCall &c) {
-            return c.Interface == message.interface() && c.Member == message.member();
-        });
-        if (call == std::end(kBoundedCalls))
-            return true;
         QList<QVariant> arguments = message.arguments();
+        QString interface = message.interface();
+        QString member = message.member();
+        if (interface == kProperties) {
+            if (arguments.size() < 2)
+                return false;
+            interface = arguments[0].toString();
+            member += arguments[1].toString();
+        }
+        const auto call = std::find_if(std::begin(kBridgeCalls), std::end(kBridgeCalls), [&](const BridgeCall &c) {
+            return c.Interface == interface && c.Member == member;
+        });
+        if (call == std::end(kBridgeCalls))
+            return true;
         if (arguments.size() < call->Arguments)
             return false;
+        if (call->Kind == Bounded::Not)
+            return true;
         QAccessibleInterface *object = ObjectAt(message.path());
         if (!object)
             return true; // the bridge answers that there is no such object
@@ -508,6 +558,8 @@ private:
         const auto within = [length](const QVariant &offset) { return std::clamp(offset.toInt(), 0, length); };
         const auto endWithin = [&](const QVariant &end) { return end.toInt() == -1 ? -1 : within(end); };
         switch (call->Kind) {
+        case Bounded::Not:
+            break;
         case Bounded::RangeExtents:
         case Bounded::Range:
             arguments[0] = within(arguments[0]);

@@ -592,6 +592,18 @@ void tst_AssistiveWrites::bridgeCallsWithinTheText_data()
         << u"factor cell"_s << text << u"GetRangeExtents"_s << QVariantList{0} << QVariantList{};
     QTest::newRow("insert with too few arguments")
         << u"open cell"_s << editable << u"InsertText"_s << QVariantList{0, u"2"_s} << QVariantList{};
+    // Every call the bridge reads arguments of, with fewer than it reads.
+    const QString properties = u"org.freedesktop.DBus.Properties"_s;
+    QTest::newRow("text read with no arguments")
+        << u"factor cell"_s << text << u"GetText"_s << QVariantList{} << QVariantList{};
+    QTest::newRow("every property read, the interface alone named")
+        << u"panel"_s << properties << u"GetAll"_s << QVariantList{text} << QVariantList{};
+    QTest::newRow("a value set, the value missing")
+        << u"window"_s << properties << u"Set"_s << QVariantList{u"org.a11y.atspi.Value"_s, u"CurrentValue"_s}
+        << QVariantList{};
+    QTest::newRow("a property read, handed on as it came")
+        << u"panel"_s << properties << u"Get"_s << QVariantList{text, u"CaretOffset"_s}
+        << QVariantList{text, u"CaretOffset"_s};
     // The interfaces take the other calls' offsets within the text themselves.
     QTest::newRow("text read, handed on as it came")
         << u"panel"_s << text << u"GetText"_s << QVariantList{INT_MIN, INT_MAX} << QVariantList{INT_MIN, INT_MAX};

@@ -97,6 +97,16 @@ CASES = [
 INT_MAX = 2**31 - 1
 INT_MIN = -2**31
 
+# Calls with fewer arguments than they take: interface, member, arguments
+# (a GLib variant signature and values, or None for none).
+SHORT_CALLS = [
+    ("org.a11y.atspi.Text", "GetText", None),
+    ("org.a11y.atspi.Text", "GetRangeExtents", ("(ii)", (0, INT_MAX))),
+    ("org.a11y.atspi.EditableText", "InsertText", ("(is)", (0, "1"))),
+    ("org.freedesktop.DBus.Properties", "GetAll", ("(s)", ("org.a11y.atspi.Text",))),
+]
+ROLE_TEXT = 61  # AT-SPI's role of a text box
+
 
 class Board:
     """The running program as AT-SPI shows it."""
@@ -163,7 +173,9 @@ class AssistiveWrites(unittest.TestCase):
     def start(self):
         program, window = self.desktop.start(PROGRAM)
         self.addCleanup(self.desktop.stop, program)
-        return Board(self.pyatspi, window)
+        board = Board(self.pyatspi, window)
+        board.process = program
+        return board
 
     def write(self, node, operation, written):
         editable = node.queryEditableText()
@@ -223,6 +235,41 @@ class AssistiveWrites(unittest.TestCase):
                 with self.subTest(control=name, start=start, end=end):
                     self.assertEqual(text.getRangeExtents(start, end, 0), whole)
                     self.assertEqual(Board.content(node), text.getText(0, text.characterCount))
+
+    def test_calls_with_too_few_arguments(self):
+        """A call on the accessibility bus with fewer arguments than it
+        takes is refused with an error, and the program goes on answering:
+        no client of the bus can end it with a short message."""
+        from gi.repository import Gio, GLib
+        board = self.start()
+        address = Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None, 0, 5000, None).unpack()[0]
+        bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+        def call(name, path, interface, member, arguments=None):
+            return bus.call_sync(name, path, interface, member, arguments, None, 0, 5000, None).unpack()
+
+        def pid(name):
+            return call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
+
+        names = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames")[0]
+        program = next(name for name in names if name.startswith(":") and pid(name) == board.process.pid)
+        paths, text_box = ["/org/a11y/atspi/accessible/root"], None
+        while text_box is None:
+            for _, child in call(program, paths.pop(), "org.a11y.atspi.Accessible", "GetChildren")[0]:
+                if call(program, child, "org.a11y.atspi.Accessible", "GetRole")[0] == ROLE_TEXT:
+                    text_box = child
+                paths.append(child)
+        for interface, member, arguments in SHORT_CALLS:
+            with self.subTest(member=member):
+                with self.assertRaises(GLib.Error) as refused:
+                    call(program, text_box, interface, member, arguments and GLib.Variant(*arguments))
+                self.assertIn("InvalidArgs", str(refused.exception))
+        self.assertIsNone(board.process.poll())
+        self.assertEqual(len(board.snapshot()["texts"]), len(CELL_ROWS))
 
     def check(self, control, operation, written, outcome):
         board = self.start()
