@@ -12,4 +12,23 @@
 // in a cell that takes no typing (AT-SPI's setSelection and addSelection),
 // as the learner could make none there. Writes to an enabled, editable
 // control set its text as typing would, so its change handling runs as usual.
+// Every offset a tool gives is taken within the text, so that no call makes
+// Qt work through offsets far past it or pad the text out to them.
+//
+// Where the program talks AT-SPI, it also puts a handler of its own in front
+// of Qt's AT-SPI bridge, which reads the calls' arguments without counting
+// them and acts on some calls' offsets and lengths before any accessible
+// interface sees them (see BoundedBridge).
 void InstallAccessibleGuard();
+
+#ifdef NASOBENIE_ATSPI
+class QDBusVirtualObject;
+
+// A handler of the bridge's calls that refuses a call with fewer arguments
+// than Qt's bridge reads, takes the offsets and lengths of the calls the
+// bridge acts on itself within the object's text, and hands every other call
+// on to bridge, which owns it. InstallAccessibleGuard puts one in front
+// of the bridge on the accessibility bus; the fuzz target in front of a
+// stand-in of the bridge.
+QDBusVirtualObject *BoundedBridge(QDBusVirtualObject *bridge);
+#endif

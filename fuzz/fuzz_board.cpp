@@ -17,12 +17,9 @@
 //   6  key k into cell c (two bytes: c, k)
 //   7  a click on cell b % 25 + 1
 
-#include "accessibility/accessiblewindow.h"
-#include "walk.h"
+#include "harness.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QTest>
 
 #include <cstdint>
 #include <cstdio>
@@ -32,48 +29,13 @@
 namespace {
 
 struct Rig {
-    walk::SeededRandom *Random = nullptr; // owned by the form
-    std::unique_ptr<TForm1> Form;
-    std::unique_ptr<AccessibleWindow> Accessible;
+    walk::SeededRandom *Random = nullptr;
+    TForm1 *Form = nullptr;
     std::unique_ptr<walk::Oracle> Oracle;
 };
 Rig *g_rig = nullptr;
 
-int g_argc = 1;
-char g_name[] = "fuzz_board";
-char *g_argv[] = {g_name, nullptr};
-
-// Qt's chatter about refused keys and fonts would only slow the fuzzer down.
-void Quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
-{
-    if (type == QtFatalMsg) {
-        std::fprintf(stderr, "Qt fatal: %s\n", qPrintable(message));
-        std::abort();
-    }
-}
-
-class Script {
-public:
-    Script(const std::uint8_t *data, std::size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-    bool AtEnd() const { return m_at >= m_size; }
-    std::uint8_t Byte() { return m_at < m_size ? m_data[m_at++] : 0; }
-    QByteArray Bytes(std::size_t n)
-    {
-        n = std::min(n, m_size - std::min(m_at, m_size));
-        const QByteArray bytes(reinterpret_cast<const char *>(m_data + m_at), qsizetype(n));
-        m_at += n;
-        return bytes;
-    }
-
-private:
-    const std::uint8_t *m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
+using fuzz::Script;
 
 struct Key {
     Qt::Key Code;
@@ -128,31 +90,15 @@ void Paste(QLineEdit *cell, const QString &text)
 
 } // namespace
 
-// The font stack keeps what it loads for the whole run; it calls no code of
-// ours, so nothing of ours can hide under these lines.
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\nleak:libfreetype.so\nleak:libexpat.so\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(Quiet);
-    new QApplication(g_argc, g_argv);
-
     g_rig = new Rig;
-    auto source = std::make_unique<walk::SeededRandom>(1);
-    g_rig->Random = source.get();
-    InstallAccessibleGuard();
-    g_rig->Form = std::make_unique<TForm1>(std::move(source));
-    g_rig->Accessible = std::make_unique<AccessibleWindow>(*g_rig->Form);
+    fuzz::Window &window = fuzz::MakeWindow("fuzz_board");
+    g_rig->Random = window.Random;
+    g_rig->Form = window.Form.get();
     g_rig->Oracle = std::make_unique<walk::Oracle>(*g_rig->Form, *g_rig->Random);
     Check(g_rig->Oracle->CheckStartUp(), "the start-up");
-    g_rig->Form->show();
-    g_rig->Form->activateWindow();
-    if (!QTest::qWaitForWindowActive(g_rig->Form.get()))
-        std::fprintf(stderr, "the window did not become active; focus follows clicks only\n");
+    fuzz::Show(window);
     return 0;
 }
 

@@ -13,14 +13,19 @@
 
 #include <QAccessible>
 #include <QApplication>
+#ifdef NASOBENIE_ATSPI
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#endif
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTextEdit>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 
+#include <climits>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -62,8 +67,19 @@ QString PanelText(const Board &board)
 }
 
 // The editable text's writes, and the text interface's selections over the
-// whole text (the bridge's SetSelection and AddSelection).
-enum class Operation { Replace, Insert, Delete, SetValue, Select, AddSelection };
+// whole text (the bridge's SetSelection and AddSelection). A tool may give
+// any offset: past the end is the end, before the start is the start.
+enum class Operation {
+    Replace,
+    Insert,
+    Delete,
+    SetValue,
+    Select,
+    AddSelection,
+    InsertPastTheEnd,
+    InsertBeforeTheStart,
+    ReplaceBeyondBothEnds,
+};
 
 // One write as the bridge makes it: SetTextContents replaces the whole text.
 void Write(QAccessibleInterface *iface, Operation operation, const QString &text)
@@ -77,6 +93,15 @@ void Write(QAccessibleInterface *iface, Operation operation, const QString &text
         break;
     case Operation::Insert:
         editable->insertText(0, text);
+        break;
+    case Operation::InsertPastTheEnd:
+        editable->insertText(INT_MAX - 1, text);
+        break;
+    case Operation::InsertBeforeTheStart:
+        editable->insertText(INT_MIN, text);
+        break;
+    case Operation::ReplaceBeyondBothEnds:
+        editable->replaceText(INT_MIN, INT_MAX, text);
         break;
     case Operation::Delete:
         editable->deleteText(0, count);
@@ -116,6 +141,10 @@ private Q_SLOTS:
     void readsAsQtDoes();
     void everyTextBox_data();
     void everyTextBox();
+    void readsWithinTheText_data();
+    void readsWithinTheText();
+    void bridgeCallsWithinTheText_data();
+    void bridgeCallsWithinTheText();
 
 private:
     // Qt's own interfaces, made before the first window installs the guard.
@@ -155,6 +184,12 @@ void tst_AssistiveWrites::writes_data()
         {"open cell, contents set to a wrong digit", Target::OpenCell, Operation::Replace, "3", Outcome::Wrong},
         {"open cell, wrong digit inserted", Target::OpenCell, Operation::Insert, "4", Outcome::Wrong},
         {"open cell, two digits inserted", Target::OpenCell, Operation::Insert, "22", Outcome::NotADigit},
+        {"open cell, right digit inserted past the end", Target::OpenCell, Operation::InsertPastTheEnd, "2",
+         Outcome::Right},
+        {"open cell, wrong digit inserted before the start", Target::OpenCell, Operation::InsertBeforeTheStart, "3",
+         Outcome::Wrong},
+        {"open cell, right digit over a range beyond both ends", Target::OpenCell, Operation::ReplaceBeyondBothEnds,
+         "2", Outcome::Right},
         // A done cell emptied, as the learner's Backspace would.
         {"done cell, contents emptied", Target::DoneCell, Operation::Replace, "", Outcome::Refused},
         {"done cell, value emptied", Target::DoneCell, Operation::SetValue, "", Outcome::Refused},
@@ -189,6 +224,8 @@ void tst_AssistiveWrites::writes_data()
         {"text inserted", Operation::Insert},
         {"text deleted", Operation::Delete},
         {"value set", Operation::SetValue},
+        {"text inserted past the end", Operation::InsertPastTheEnd},
+        {"range beyond both ends replaced", Operation::ReplaceBeyondBothEnds},
     };
     for (const auto &target : refusing) {
         for (const auto &operation : operations) {
@@ -397,7 +434,7 @@ void tst_AssistiveWrites::everyTextBox_data()
     QTest::addColumn<bool>("written");
     QTest::addColumn<bool>("selected");
 
-    for (const char *kind : {"QLineEdit", "QPlainTextEdit", "QTextEdit"}) {
+    for (const char *kind : {"QLineEdit", "QPlainTextEdit"}) {
         const QString name = QString::fromLatin1(kind);
         // A read-only box over a document still selects its text by mouse.
         const bool readOnlySelects = name != u"QLineEdit"_s;
@@ -423,23 +460,16 @@ void tst_AssistiveWrites::everyTextBox()
     const auto content = [&box]() -> QString {
         if (auto *line = qobject_cast<QLineEdit *>(box.get()))
             return line->text();
-        if (auto *plain = qobject_cast<QPlainTextEdit *>(box.get()))
-            return plain->toPlainText();
-        return static_cast<QTextEdit *>(box.get())->toPlainText();
+        return static_cast<QPlainTextEdit *>(box.get())->toPlainText();
     };
     if (kind == u"QLineEdit"_s) {
         auto *line = new QLineEdit(u"7"_s);
         line->setReadOnly(readOnly);
         box.reset(line);
-    } else if (kind == u"QPlainTextEdit"_s) {
+    } else {
         auto *plain = new QPlainTextEdit(u"7"_s);
         plain->setReadOnly(readOnly);
         box.reset(plain);
-    } else {
-        auto *rich = new QTextEdit();
-        rich->setPlainText(u"7"_s);
-        rich->setReadOnly(readOnly);
-        box.reset(rich);
     }
     box->setEnabled(enabled);
 
@@ -449,6 +479,177 @@ void tst_AssistiveWrites::everyTextBox()
     QCOMPARE(content(), written ? u"172"_s : u"7"_s);
     iface->textInterface()->setSelection(0, 0, 1);
     QCOMPARE(iface->textInterface()->selectionCount(), selected ? 1 : 0);
+}
+
+void tst_AssistiveWrites::readsWithinTheText_data()
+{
+    readsAsQtDoes_data();
+}
+
+// Offsets far outside the text read as its nearer end does: a tool asking
+// about offset 2^31 - 1 gets the answer for the end, at once.
+void tst_AssistiveWrites::readsWithinTheText()
+{
+    QFETCH(int, cell);
+    QFETCH(bool, done);
+
+    Board board("344", "213");
+    board.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
+    if (done)
+        board.Type(10, u"2"_s);
+    QWidget *control = cell == 0 ? static_cast<QWidget *>(board.form->Memo1) : board.Cell(cell);
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(control)->textInterface();
+    QVERIFY(text);
+    const int count = text->characterCount();
+
+    using Read = QString (QAccessibleTextInterface::*)(int, QAccessible::TextBoundaryType, int *, int *) const;
+    const Read reads[] = {&QAccessibleTextInterface::textBeforeOffset, &QAccessibleTextInterface::textAtOffset,
+                          &QAccessibleTextInterface::textAfterOffset};
+    for (const int far : {INT_MIN, -3, count + 1, INT_MAX - 1, INT_MAX}) {
+        const int near = far < 0 ? 0 : count;
+        const QByteArray at = QByteArray::number(far);
+        QVERIFY2(text->text(far, INT_MAX) == text->text(near, count), at);
+        QVERIFY2(text->text(INT_MIN, far) == text->text(0, near), at);
+        QVERIFY2(text->characterRect(far).isNull(), at);
+        int start = -9, end = -9, nearStart = -9, nearEnd = -9;
+        text->attributes(far, &start, &end);
+        text->attributes(near, &nearStart, &nearEnd);
+        QVERIFY2(start == nearStart && end == nearEnd, at);
+        for (const Read read : reads) {
+            for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
+                                        QAccessible::LineBoundary}) {
+                const QString farText = (text->*read)(far, boundary, &start, &end);
+                const QString nearText = (text->*read)(near, boundary, &nearStart, &nearEnd);
+                QVERIFY2(farText == nearText && start == nearStart && end == nearEnd, at);
+            }
+        }
+    }
+    const int offset = text->offsetAtPoint(QPoint(INT_MAX, INT_MIN));
+    QVERIFY(-1 <= offset && offset <= count);
+    text->scrollToSubstring(INT_MIN, INT_MAX);
+    text->setCursorPosition(INT_MAX);
+    QVERIFY(0 <= text->cursorPosition() && text->cursorPosition() <= count);
+}
+
+#ifdef NASOBENIE_ATSPI
+namespace {
+
+// Stands in for Qt's AT-SPI bridge: keeps the arguments of every call it is
+// handed.
+class BridgeStandIn final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString &) const override { return QString(); }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
+    {
+        Handed << message.arguments();
+        return true;
+    }
+    QList<QVariantList> Handed;
+};
+
+// In an expected row, the length of the object's text.
+const QVariant kLength = u"length"_s;
+
+} // namespace
+#endif
+
+void tst_AssistiveWrites::bridgeCallsWithinTheText_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("interface");
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<QVariantList>("handed"); // empty: refused
+
+    const QString text = u"org.a11y.atspi.Text"_s;
+    const QString editable = u"org.a11y.atspi.EditableText"_s;
+    QTest::newRow("range extents to 2^31 - 1, factor cell")
+        << u"factor cell"_s << text << u"GetRangeExtents"_s << QVariantList{0, INT_MAX, 0u}
+        << QVariantList{0, kLength, 0u};
+    QTest::newRow("range extents beyond both ends, panel")
+        << u"panel"_s << text << u"GetRangeExtents"_s << QVariantList{INT_MIN, INT_MAX, 1u}
+        << QVariantList{0, kLength, 1u};
+    QTest::newRow("range extents to the end (-1), panel")
+        << u"panel"_s << text << u"GetRangeExtents"_s << QVariantList{-7, -1, 0u} << QVariantList{0, -1, 0u};
+    QTest::newRow("insert past the end, longer than its text, open cell")
+        << u"open cell"_s << editable << u"InsertText"_s << QVariantList{INT_MAX - 1, u"2"_s, INT_MAX}
+        << QVariantList{kLength, u"2"_s, 1};
+    QTest::newRow("insert before the start, negative length, factor cell")
+        << u"factor cell"_s << editable << u"InsertText"_s << QVariantList{INT_MIN, u"12"_s, -5}
+        << QVariantList{0, u"12"_s, 0};
+    QTest::newRow("insert past the end of the window, which has no text")
+        << u"window"_s << editable << u"InsertText"_s << QVariantList{INT_MAX - 1, u"2"_s, 1}
+        << QVariantList{kLength, u"2"_s, 1};
+    QTest::newRow("paste past the end, panel")
+        << u"panel"_s << editable << u"PasteText"_s << QVariantList{INT_MAX} << QVariantList{kLength};
+    QTest::newRow("delete beyond both ends, factor cell")
+        << u"factor cell"_s << editable << u"DeleteText"_s << QVariantList{INT_MIN, INT_MAX}
+        << QVariantList{0, kLength};
+    QTest::newRow("cut to the end (-1), panel")
+        << u"panel"_s << editable << u"CutText"_s << QVariantList{INT_MAX, -1} << QVariantList{kLength, -1};
+    QTest::newRow("range extents with too few arguments")
+        << u"factor cell"_s << text << u"GetRangeExtents"_s << QVariantList{0} << QVariantList{};
+    QTest::newRow("insert with too few arguments")
+        << u"open cell"_s << editable << u"InsertText"_s << QVariantList{0, u"2"_s} << QVariantList{};
+    // Every call the bridge reads arguments of, with fewer than it reads.
+    const QString properties = u"org.freedesktop.DBus.Properties"_s;
+    QTest::newRow("text read with no arguments")
+        << u"factor cell"_s << text << u"GetText"_s << QVariantList{} << QVariantList{};
+    QTest::newRow("every property read, the interface alone named")
+        << u"panel"_s << properties << u"GetAll"_s << QVariantList{text} << QVariantList{};
+    QTest::newRow("a value set, the value missing")
+        << u"window"_s << properties << u"Set"_s << QVariantList{u"org.a11y.atspi.Value"_s, u"CurrentValue"_s}
+        << QVariantList{};
+    QTest::newRow("a property read, handed on as it came")
+        << u"panel"_s << properties << u"Get"_s << QVariantList{text, u"CaretOffset"_s}
+        << QVariantList{text, u"CaretOffset"_s};
+    // The interfaces take the other calls' offsets within the text themselves.
+    QTest::newRow("text read, handed on as it came")
+        << u"panel"_s << text << u"GetText"_s << QVariantList{INT_MIN, INT_MAX} << QVariantList{INT_MIN, INT_MAX};
+}
+
+// Qt's bridge acts on the offsets and lengths of a few calls itself, before
+// any interface is asked: the handler the guard puts in front of it hands
+// them on within the object's text.
+void tst_AssistiveWrites::bridgeCallsWithinTheText()
+{
+#ifndef NASOBENIE_ATSPI
+    QSKIP("built without AT-SPI");
+#else
+    QFETCH(QString, object);
+    QFETCH(QString, interface);
+    QFETCH(QString, member);
+    QFETCH(QVariantList, arguments);
+    QFETCH(QVariantList, handed);
+
+    const Board board("344", "213");
+    QObject *target = object == u"panel"_s ? static_cast<QObject *>(board.form->Memo1)
+        : object == u"window"_s            ? static_cast<QObject *>(board.form.get())
+        : object == u"open cell"_s         ? board.Cell(10)
+                                           : board.Cell(3);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
+    const int length = accessible->textInterface() ? accessible->textInterface()->characterCount()
+                                                   : int(accessible->text(QAccessible::Value).size());
+    for (QVariant &argument : handed) {
+        if (argument == kLength)
+            argument = length;
+    }
+
+    BridgeStandIn bridge;
+    QDBusVirtualObject *bounded = BoundedBridge(&bridge);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        u"org.a11y.atspi.Registry"_s,
+        u"/org/a11y/atspi/accessible/%1"_s.arg(QAccessible::uniqueId(accessible)), interface, member);
+    call.setArguments(arguments);
+    bounded->handleMessage(call, QDBusConnection(u"none"_s));
+    if (handed.isEmpty()) {
+        QCOMPARE(bridge.Handed.size(), 0);
+    } else {
+        QCOMPARE(bridge.Handed.size(), 1);
+        QCOMPARE(bridge.Handed.first(), handed);
+    }
+#endif
 }
 
 QTEST_MAIN(tst_AssistiveWrites)

@@ -82,7 +82,29 @@ CASES = [
     (FACTOR, "addSelection", None, REFUSED),
     (PANEL, "setSelection", None, SELECTED),
     (PANEL, "addSelection", None, SELECTED),
+    # Offsets and lengths a tool may give beyond the text: past the end is
+    # the end, before the start is the start, and an inserted text is never
+    # longer than it is.
+    (OPEN, "insertTextPastTheEnd", "right", RIGHT),
+    (OPEN, "insertTextBeforeTheStart", "wrong", WRONG),
+    (OPEN, "insertTextLongerThanItIs", "right", RIGHT),
+    (OPEN, "pasteTextPastTheEnd", "right", RIGHT),
+    (FACTOR, "insertTextPastTheEnd", "9", REFUSED),
+    (PANEL, "pasteTextPastTheEnd", "Hotovo.", REFUSED),
 ]
+
+INT_MAX = 2**31 - 1
+INT_MIN = -2**31
+
+# Calls with fewer arguments than they take: interface, member, arguments
+# (a GLib variant signature and values, or None for none).
+SHORT_CALLS = [
+    ("org.a11y.atspi.Text", "GetText", None),
+    ("org.a11y.atspi.Text", "GetRangeExtents", ("(ii)", (0, INT_MAX))),
+    ("org.a11y.atspi.EditableText", "InsertText", ("(is)", (0, "1"))),
+    ("org.freedesktop.DBus.Properties", "GetAll", ("(s)", ("org.a11y.atspi.Text",))),
+]
+ROLE_TEXT = 61  # AT-SPI's role of a text box
 
 
 class Board:
@@ -150,7 +172,9 @@ class AssistiveWrites(unittest.TestCase):
     def start(self):
         program, window = self.desktop.start(PROGRAM)
         self.addCleanup(self.desktop.stop, program)
-        return Board(self.pyatspi, window)
+        board = Board(self.pyatspi, window)
+        board.process = program
+        return board
 
     def write(self, node, operation, written):
         editable = node.queryEditableText()
@@ -158,6 +182,15 @@ class AssistiveWrites(unittest.TestCase):
             editable.setTextContents(written)
         elif operation == "insertText":
             editable.insertText(0, written, len(written))
+        elif operation == "insertTextPastTheEnd":
+            editable.insertText(INT_MAX - 1, written, len(written))
+        elif operation == "insertTextBeforeTheStart":
+            editable.insertText(INT_MIN, written, len(written))
+        elif operation == "insertTextLongerThanItIs":
+            editable.insertText(0, written, INT_MAX)
+        elif operation == "pasteTextPastTheEnd":
+            self.session.offer_clipboard(written.encode())
+            editable.pasteText(INT_MAX - 1)
         elif operation == "pasteText":
             self.session.offer_clipboard(written.encode())
             editable.pasteText(0)
@@ -187,6 +220,55 @@ class AssistiveWrites(unittest.TestCase):
                 end = len(Board.content(cell))
                 self.assertEqual(cell.queryText().getTextAtOffset(end, boundary)[0], "")
                 self.assertEqual(cell.queryText().getTextAtOffset(0, boundary)[0], Board.content(cell))
+
+    def test_range_extents_beyond_the_text(self):
+        """The box of a range that runs far past the text, or starts far
+        before it, is the box of the text, answered at once; then the
+        program still answers. (Qt's bridge asks for the box of every offset
+        of a range, one by one: to 2^31 - 1 that never ends.)"""
+        board = self.start()
+        for name, node in (("factor cell", board.cells[3]), ("panel", board.panel)):
+            text = node.queryText()
+            whole = text.getRangeExtents(0, text.characterCount, 0)
+            for start, end in ((0, INT_MAX), (INT_MIN, INT_MAX), (INT_MIN, -1)):
+                with self.subTest(control=name, start=start, end=end):
+                    self.assertEqual(text.getRangeExtents(start, end, 0), whole)
+                    self.assertEqual(Board.content(node), text.getText(0, text.characterCount))
+
+    def test_calls_with_too_few_arguments(self):
+        """A call on the accessibility bus with fewer arguments than it
+        takes is refused with an error, and the program goes on answering:
+        no client of the bus can end it with a short message."""
+        from gi.repository import Gio, GLib
+        board = self.start()
+        address = Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None, None, 0, 5000, None).unpack()[0]
+        bus = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+        def call(name, path, interface, member, arguments=None):
+            return bus.call_sync(name, path, interface, member, arguments, None, 0, 5000, None).unpack()
+
+        def pid(name):
+            return call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "GetConnectionUnixProcessID", GLib.Variant("(s)", (name,)))[0]
+
+        names = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames")[0]
+        program = next(name for name in names if name.startswith(":") and pid(name) == board.process.pid)
+        paths, text_box = ["/org/a11y/atspi/accessible/root"], None
+        while text_box is None:
+            for _, child in call(program, paths.pop(), "org.a11y.atspi.Accessible", "GetChildren")[0]:
+                if call(program, child, "org.a11y.atspi.Accessible", "GetRole")[0] == ROLE_TEXT:
+                    text_box = child
+                paths.append(child)
+        for interface, member, arguments in SHORT_CALLS:
+            with self.subTest(member=member):
+                with self.assertRaises(GLib.Error) as refused:
+                    call(program, text_box, interface, member, arguments and GLib.Variant(*arguments))
+                self.assertIn("InvalidArgs", str(refused.exception))
+        self.assertIsNone(board.process.poll())
+        self.assertEqual(len(board.snapshot()["texts"]), len(CELL_ROWS))
 
     def check(self, control, operation, written, outcome):
         board = self.start()
