@@ -299,7 +299,10 @@ void tst_AccessibleEvents::key()
         QVERIFY(said != texts::Text("panel.range", {{"max", Worked().Base - 1}}));
         break;
     case Message::Range:
-        QCOMPARE(said, texts::Text("panel.range", {{"max", Worked().Base - 1}}));
+        // The board is new for each row, so this is the window's first hint,
+        // which also tells once of the key that says it again.
+        QCOMPARE(said, texts::Text("panel.range", {{"max", Worked().Base - 1}}) + u' '
+                           + texts::Text("speech.repeat_hint"));
         break;
     case Message::NewExercise:
         QVERIFY2(said.startsWith(texts::Text("speech.new_exercise")), qPrintable(said));
