@@ -23,4 +23,3 @@ private:
     Speech m_speech;
     OpenCellKey m_openCellKey;
 };
-

@@ -43,7 +43,7 @@ bool Selectable(const QLineEdit *edit)
 bool Selectable(const QPlainTextEdit *edit)
 {
     return edit->isEnabled()
-        && (edit->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+           && (edit->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
 }
 
 // Qt's own text-at-offset (Qt 6.4) never returns when asked for the word or
@@ -195,7 +195,8 @@ public:
         QLineEdit *edit = Edit();
         QStyleOptionFrame option;
         option.initFrom(edit);
-        const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+        const QRect contents = edit->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
                                    .marginsRemoved(edit->textMargins());
         const QFontMetrics metrics(edit->font());
         const int left = contents.left() + kTextMargin + metrics.horizontalAdvance(edit->text().left(offset));
@@ -555,8 +556,12 @@ private:
         if (!object)
             return true; // the bridge answers that there is no such object
         const int length = TextLength(object);
-        const auto within = [length](const QVariant &offset) { return std::clamp(offset.toInt(), 0, length); };
-        const auto endWithin = [&](const QVariant &end) { return end.toInt() == -1 ? -1 : within(end); };
+        const auto within = [length](const QVariant &offset) {
+            return std::clamp(offset.toInt(), 0, length);
+        };
+        const auto endWithin = [&](const QVariant &end) {
+            return end.toInt() == -1 ? -1 : within(end);
+        };
         switch (call->Kind) {
         case Bounded::Not:
             break;

@@ -42,7 +42,8 @@ void NameControls(TForm1 &form)
     for (const CellRowName &row : kCellRowNames) {
         for (int number = row.First; number <= row.Last; ++number) {
             QLineEdit *cell = form.Edit(number);
-            cell->setAccessibleName(QStringLiteral("%1, rád %2").arg(QString::fromUtf8(row.Name)).arg(row.Last - number));
+            cell->setAccessibleName(
+                QStringLiteral("%1, rád %2").arg(QString::fromUtf8(row.Name)).arg(row.Last - number));
             if (row.Description)
                 cell->setAccessibleDescription(QString::fromUtf8(row.Description));
         }

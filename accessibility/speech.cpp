@@ -122,8 +122,8 @@ void Speech::Update(const TLessonEvent &event)
 
     const QString numbers = SpokenLesson::Numbers(m_open, firstFactorFirst);
     const QString instruction = Instruction();
-    const QString where = Sentences({Utf8(kOpenCell).arg(open->accessibleName()),
-                                     Utf8(kGoToCell).arg(OpenCellKey::Key().toString())});
+    const QString where =
+        Sentences({Utf8(kOpenCell).arg(open->accessibleName()), Utf8(kGoToCell).arg(OpenCellKey::Key().toString())});
     const QString exercise = event.Began ? Sentences({Utf8(kNewExercise), m_spoken.Factors()}) : QString();
     // The numbers are the open cell's to say, where the key lands.
     const QString step = m_practised ? (numbers.isEmpty() ? instruction : QString()) : Sentences({instruction, where});
@@ -140,8 +140,8 @@ void Speech::Update(const TLessonEvent &event)
     Describe(open, Sentences({numbers.isEmpty() ? m_cellDescriptions[m_open.Cell] : numbers}));
 
     const bool held = m_heldKey->Repeating();
-    const QString message = entry && !accepted ? SpokenLesson::Message(event.Result, event.Work, firstFactorFirst)
-                                               : QString();
+    const QString message =
+        entry && !accepted ? SpokenLesson::Message(event.Result, event.Work, firstFactorFirst) : QString();
     m_message = message;
     Describe(m_panel, Sentences({message, instruction, numbers, where, m_panelDescription}));
 

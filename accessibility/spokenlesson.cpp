@@ -11,7 +11,7 @@ namespace {
 
 // "v päťkovej sústave" and the like, by base 2 to 10.
 constexpr std::array<const char *, 9> kBaseAdjectives = {
-    "dvojkovej", "trojkovej", "štvorkovej", "päťkovej", "šestkovej",
+    "dvojkovej",   "trojkovej",  "štvorkovej",  "päťkovej",    "šestkovej",
     "sedmičkovej", "osmičkovej", "deviatkovej", "desiatkovej",
 };
 

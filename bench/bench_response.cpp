@@ -156,7 +156,7 @@ public:
         m_state.counters["cpu_us"] = benchmark::Counter(m_processor * 1e6, benchmark::Counter::kAvgIterations);
     }
 
-    template <typename Action>
+    template<typename Action>
     void Time(Action &&action)
     {
         const double processorStart = ThreadSeconds();
@@ -319,12 +319,8 @@ struct WrongCase {
 
 // Cells whose wrong digits are answered in each of the ways there are.
 constexpr WrongCase kWrongCases[] = {
-    {"Edit10_product", 10},
-    {"Edit9_product_and_carry", 9},
-    {"Edit7_copied_carry_range_only", 7},
-    {"Edit25_copy_digit", 25},
-    {"Edit22_sum_of_three_and_carry", 22},
-    {"Edit20_copy_number", 20},
+    {"Edit10_product", 10},    {"Edit9_product_and_carry", 9},        {"Edit7_copied_carry_range_only", 7},
+    {"Edit25_copy_digit", 25}, {"Edit22_sum_of_three_and_carry", 22}, {"Edit20_copy_number", 20},
     {"Edit19_copy_carry", 19},
 };
 
@@ -346,8 +342,8 @@ void RegisterAll()
     };
     manual(benchmark::RegisterBenchmark("Check/RightDigit", RightDigit));
     for (const WrongCase &row : kWrongCases)
-        manual(benchmark::RegisterBenchmark((std::string("Check/WrongDigit/") + row.Name).c_str(), WrongDigit,
-                                            row.Cell));
+        manual(
+            benchmark::RegisterBenchmark((std::string("Check/WrongDigit/") + row.Name).c_str(), WrongDigit, row.Cell));
     for (const RejectedCase &row : kRejectedCases)
         manual(benchmark::RegisterBenchmark((std::string("Check/RejectedText/") + row.Name).c_str(), RejectedText,
                                             row.Text));

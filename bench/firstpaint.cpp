@@ -58,7 +58,7 @@ private:
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         const long long cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec
-            + usage.ru_stime.tv_usec;
+                              + usage.ru_stime.tv_usec;
         std::printf("application-ns %lld\nshown-ns %lld\nfirst-paint-ns %lld\ncpu-us %lld\nmax-rss-kib %ld\n", m_made,
                     m_shown, painted, cpu, usage.ru_maxrss);
         std::fflush(stdout);

@@ -13,7 +13,8 @@ void ClockRandom::Reseed()
     // The high-resolution clock differs between two quick base changes, where a
     // seconds clock would repeat the same exercise.
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq seq{static_cast<unsigned>(ticks), static_cast<unsigned>(static_cast<unsigned long long>(ticks) >> 32)};
+    std::seed_seq seq{static_cast<unsigned>(ticks),
+                      static_cast<unsigned>(static_cast<unsigned long long>(ticks) >> 32)};
     m_engine.seed(seq);
 }
 

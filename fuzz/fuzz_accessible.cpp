@@ -161,7 +161,7 @@ public:
 QAccessible::TextBoundaryType Boundary(std::uint8_t b)
 {
     static constexpr QAccessible::TextBoundaryType kBoundaries[] = {
-        QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary,
+        QAccessible::CharBoundary,      QAccessible::WordBoundary, QAccessible::SentenceBoundary,
         QAccessible::ParagraphBoundary, QAccessible::LineBoundary, QAccessible::NoBoundary,
     };
     return kBoundaries[b % std::size(kBoundaries)];

@@ -43,20 +43,20 @@ struct Key {
     const char *Text;
 };
 const Key kKeys[] = {
-    {Qt::Key_0, Qt::NoModifier, "0"},          {Qt::Key_5, Qt::NoModifier, "5"},
-    {Qt::Key_9, Qt::NoModifier, "9"},          {Qt::Key_A, Qt::NoModifier, "a"},
-    {Qt::Key_Space, Qt::NoModifier, " "},      {Qt::Key_Minus, Qt::NoModifier, "-"},
-    {Qt::Key_Backspace, Qt::NoModifier, ""},   {Qt::Key_Delete, Qt::NoModifier, ""},
-    {Qt::Key_Z, Qt::ControlModifier, ""},      {Qt::Key_Y, Qt::ControlModifier, ""},
-    {Qt::Key_V, Qt::ControlModifier, ""},      {Qt::Key_A, Qt::ControlModifier, ""},
-    {Qt::Key_Home, Qt::NoModifier, ""},        {Qt::Key_Return, Qt::NoModifier, ""},
-    {Qt::Key_Insert, Qt::ShiftModifier, ""},   {Qt::Key_unknown, Qt::NoModifier, "\xd9\xa3"},
+    {Qt::Key_0, Qt::NoModifier, "0"},        {Qt::Key_5, Qt::NoModifier, "5"},
+    {Qt::Key_9, Qt::NoModifier, "9"},        {Qt::Key_A, Qt::NoModifier, "a"},
+    {Qt::Key_Space, Qt::NoModifier, " "},    {Qt::Key_Minus, Qt::NoModifier, "-"},
+    {Qt::Key_Backspace, Qt::NoModifier, ""}, {Qt::Key_Delete, Qt::NoModifier, ""},
+    {Qt::Key_Z, Qt::ControlModifier, ""},    {Qt::Key_Y, Qt::ControlModifier, ""},
+    {Qt::Key_V, Qt::ControlModifier, ""},    {Qt::Key_A, Qt::ControlModifier, ""},
+    {Qt::Key_Home, Qt::NoModifier, ""},      {Qt::Key_Return, Qt::NoModifier, ""},
+    {Qt::Key_Insert, Qt::ShiftModifier, ""}, {Qt::Key_unknown, Qt::NoModifier, "\xd9\xa3"},
 };
 
 // Digits and what a paste may bring along with them.
 const QString kAlphabet = QStringLiteral("0123456789 \t\n-+.xa\u013e\u0663\uff13\u00b3\u0001\u200f\u00bd\u0660"
                                          "\u07c3\u0d69\u2162\u2460\u00a0")
-    + QChar(u'\0');
+                          + QChar(u'\0');
 
 QString Composed(const QByteArray &picks)
 {

@@ -38,12 +38,23 @@ struct QtOption {
     bool takesEquals = false;
 };
 constexpr std::array kQtOptions{
-    QtOption{"platform", true},       QtOption{"platformpluginpath", true}, QtOption{"platformtheme", true},
-    QtOption{"plugin", true},         QtOption{"qwindowgeometry", true},    QtOption{"qwindowicon", true},
-    QtOption{"qwindowtitle", true},   QtOption{"session", true},            QtOption{"display", true},
-    QtOption{"geometry", true},       QtOption{"style", true, true},        QtOption{"stylesheet", true, true},
-    QtOption{"qmljsdebugger", true, true}, QtOption{"reverse", false},      QtOption{"widgetcount", false},
-    QtOption{"nograb", false},        QtOption{"dograb", false},
+    QtOption{"platform", true},
+    QtOption{"platformpluginpath", true},
+    QtOption{"platformtheme", true},
+    QtOption{"plugin", true},
+    QtOption{"qwindowgeometry", true},
+    QtOption{"qwindowicon", true},
+    QtOption{"qwindowtitle", true},
+    QtOption{"session", true},
+    QtOption{"display", true},
+    QtOption{"geometry", true},
+    QtOption{"style", true, true},
+    QtOption{"stylesheet", true, true},
+    QtOption{"qmljsdebugger", true, true},
+    QtOption{"reverse", false},
+    QtOption{"widgetcount", false},
+    QtOption{"nograb", false},
+    QtOption{"dograb", false},
 };
 
 const QtOption *FindQtOption(QStringView name)
@@ -73,7 +84,7 @@ std::optional<std::pair<QString, QString>> MisspelledQtOption(const QStringList 
         } else if (!qt->takesEquals) {
             const QString value = option.mid(equals + 1).toString();
             return std::pair{argument, QStringLiteral("-%1 %2").arg(QLatin1String(qt->name),
-                                                                     value.isEmpty() ? QStringLiteral("NAME") : value)};
+                                                                    value.isEmpty() ? QStringLiteral("NAME") : value)};
         }
     }
     return std::nullopt;
@@ -225,8 +236,8 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
                 error = QStringLiteral("Qt ignores '%1'; write '%2'.").arg(misspelled->first, misspelled->second);
             else
                 error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
-            Write(stderr, QStringLiteral("%1: %2\n\n%3").arg(QCoreApplication::applicationName(), error,
-                                                              HelpText(parser)));
+            Write(stderr,
+                  QStringLiteral("%1: %2\n\n%3").arg(QCoreApplication::applicationName(), error, HelpText(parser)));
             return 2;
         }
         if (parser.isSet(help))

@@ -242,8 +242,7 @@ std::optional<QString> DisplayProblem(const QString &platform, const QString &di
     if (platforms.isEmpty()) {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
         // Qt's own choice: Wayland first in a Wayland session, then X.
-        const bool wayland =
-            qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
+        const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
         if (wayland && WaylandWorks(problems))
             return std::nullopt;
         if (XWorks(display, problems))
@@ -257,8 +256,8 @@ std::optional<QString> DisplayProblem(const QString &platform, const QString &di
     } else {
         // As Qt reads the list: names with their arguments (wayland;xcb:
         // name:argument:...), each tried in turn until one loads.
-        const QStringList installed = PlatformKeys(
-            pluginPath.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH") : pluginPath);
+        const QStringList installed =
+            PlatformKeys(pluginPath.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH") : pluginPath);
         for (const QString &entry : platforms.split(u';', Qt::SkipEmptyParts)) {
             const QStringList parts = entry.split(u':', Qt::SkipEmptyParts);
             if (parts.isEmpty())

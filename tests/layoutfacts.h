@@ -110,7 +110,8 @@ inline const Table &Read()
         const auto row = [&](const QJsonValue &value, auto &cells, const char *what) {
             const QJsonArray array = value.toArray();
             if (array.size() != qsizetype(cells.size()))
-                Fail(path, QByteArray("grid ") + what + " does not list " + QByteArray::number(cells.size()) + " cells");
+                Fail(path,
+                     QByteArray("grid ") + what + " does not list " + QByteArray::number(cells.size()) + " cells");
             for (std::size_t i = 0; i < cells.size(); ++i)
                 cells[i] = Number(path, array[qsizetype(i)], what);
         };

@@ -23,9 +23,9 @@ namespace {
 
 bool IsControl(QObject *object)
 {
-    return qobject_cast<QLineEdit *>(object) || qobject_cast<QRadioButton *>(object) ||
-           qobject_cast<QGroupBox *>(object) || qobject_cast<QPlainTextEdit *>(object) ||
-           qobject_cast<QLabel *>(object);
+    return qobject_cast<QLineEdit *>(object) || qobject_cast<QRadioButton *>(object)
+           || qobject_cast<QGroupBox *>(object) || qobject_cast<QPlainTextEdit *>(object)
+           || qobject_cast<QLabel *>(object);
 }
 
 // Name of every object reached from the window through the accessible tree.
@@ -122,14 +122,18 @@ private Q_SLOTS:
             const char *Control;
             const char *Key;
         } rows[] = {
-            {"RadioGroup1", "group.title"}, {"Memo1", "window.panel"},  {"Image1", "window.banner"},
-            {"Label1", "window.times"},     {"Label2", "window.rule_under_factors"},
+            {"RadioGroup1", "group.title"},
+            {"Memo1", "window.panel"},
+            {"Image1", "window.banner"},
+            {"Label1", "window.times"},
+            {"Label2", "window.rule_under_factors"},
             {"Label6", "window.rule_under_partials"},
         };
         for (const auto &row : rows)
             QTest::newRow(row.Control) << QString::fromLatin1(row.Control) << texts::Text(row.Key);
         for (int base = 2; base <= 10; ++base)
-            QTest::addRow("item of base %d", base) << QStringLiteral("RadioGroup1Item%1").arg(base - 2) << texts::BaseName(base);
+            QTest::addRow("item of base %d", base)
+                << QStringLiteral("RadioGroup1Item%1").arg(base - 2) << texts::BaseName(base);
     }
 
     void otherNames()

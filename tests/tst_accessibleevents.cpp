@@ -186,12 +186,16 @@ Action OnBase(int index)
 // The cell of a step.
 Target CellTarget(int step)
 {
-    return [step](Board &board) { return board.Cell(Worked().Steps[step].Cell); };
+    return [step](Board &board) {
+        return board.Cell(Worked().Steps[step].Cell);
+    };
 }
 
 Target BaseTarget(int index)
 {
-    return [index](Board &board) { return board.form->RadioGroup1->Item(index); };
+    return [index](Board &board) {
+        return board.form->RadioGroup1->Item(index);
+    };
 }
 
 } // namespace
@@ -230,7 +234,9 @@ void tst_AccessibleEvents::key_data()
     QTest::addColumn<Message>("message");
 
     const QKeySequence f2 = OpenCellKey::Key();
-    const Target window = [](Board &board) -> QWidget * { return board.form.get(); };
+    const Target window = [](Board &board) -> QWidget * {
+        return board.form.get();
+    };
     const Target stays;
 
     const int last = static_cast<int>(Worked().Steps.size()) - 1;
@@ -301,8 +307,8 @@ void tst_AccessibleEvents::key()
     case Message::Range:
         // The board is new for each row, so this is the window's first hint,
         // which also tells once of the key that says it again.
-        QCOMPARE(said, texts::Text("panel.range", {{"max", Worked().Base - 1}}) + u' '
-                           + texts::Text("speech.repeat_hint"));
+        QCOMPARE(said,
+                 texts::Text("panel.range", {{"max", Worked().Base - 1}}) + u' ' + texts::Text("speech.repeat_hint"));
         break;
     case Message::NewExercise:
         QVERIFY2(said.startsWith(texts::Text("speech.new_exercise")), qPrintable(said));

@@ -38,7 +38,7 @@ QStringList Snapshot(const Board &board)
     QStringList facts;
     for (int cell = 1; cell <= kCellCount; ++cell) {
         facts << u"Edit%1 \"%2\"%3"_s.arg(cell).arg(board.Text(cell),
-                                                  board.Cell(cell)->isEnabled() ? QString() : u" disabled"_s);
+                                                    board.Cell(cell)->isEnabled() ? QString() : u" disabled"_s);
     }
     for (int line = 0; line < board.form->Memo1->LineCount(); ++line)
         facts << u"line %1 \"%2\""_s.arg(line).arg(board.Line(line));
@@ -285,9 +285,8 @@ void tst_AssistiveWrites::writes()
                 u"line 1 \"%1\""_s.arg(texts::Text("step.multiply.line1", {{"order", 1}})));
         break;
     case Outcome::Wrong:
-        replace(u"line 4 \"\""_s,
-                u"line 4 \"%1\""_s.arg(texts::Text("hint.arithmetic",
-                                                   {{"base", 5}, {"expression", u"3.4"_s}, {"result", 22}})));
+        replace(u"line 4 \"\""_s, u"line 4 \"%1\""_s.arg(texts::Text(
+                                      "hint.arithmetic", {{"base", 5}, {"expression", u"3.4"_s}, {"result", 22}})));
         break;
     case Outcome::NotADigit:
         replace(u"line 4 \"\""_s, u"line 4 \"%1\""_s.arg(texts::Text("panel.range", {{"max", 4}})));
@@ -517,8 +516,8 @@ void tst_AssistiveWrites::readsWithinTheText()
         text->attributes(near, &nearStart, &nearEnd);
         QVERIFY2(start == nearStart && end == nearEnd, at);
         for (const Read read : reads) {
-            for (const auto boundary : {QAccessible::CharBoundary, QAccessible::WordBoundary,
-                                        QAccessible::LineBoundary}) {
+            for (const auto boundary :
+                 {QAccessible::CharBoundary, QAccessible::WordBoundary, QAccessible::LineBoundary}) {
                 const QString farText = (text->*read)(far, boundary, &start, &end);
                 const QString nearText = (text->*read)(near, boundary, &nearStart, &nearEnd);
                 QVERIFY2(farText == nearText && start == nearStart && end == nearEnd, at);
@@ -583,9 +582,8 @@ void tst_AssistiveWrites::bridgeCallsWithinTheText_data()
         << QVariantList{kLength, u"2"_s, 1};
     QTest::newRow("paste past the end, panel")
         << u"panel"_s << editable << u"PasteText"_s << QVariantList{INT_MAX} << QVariantList{kLength};
-    QTest::newRow("delete beyond both ends, factor cell")
-        << u"factor cell"_s << editable << u"DeleteText"_s << QVariantList{INT_MIN, INT_MAX}
-        << QVariantList{0, kLength};
+    QTest::newRow("delete beyond both ends, factor cell") << u"factor cell"_s << editable << u"DeleteText"_s
+                                                          << QVariantList{INT_MIN, INT_MAX} << QVariantList{0, kLength};
     QTest::newRow("cut to the end (-1), panel")
         << u"panel"_s << editable << u"CutText"_s << QVariantList{INT_MAX, -1} << QVariantList{kLength, -1};
     QTest::newRow("range extents with too few arguments")
@@ -624,10 +622,10 @@ void tst_AssistiveWrites::bridgeCallsWithinTheText()
     QFETCH(QVariantList, handed);
 
     const Board board("344", "213");
-    QObject *target = object == u"panel"_s ? static_cast<QObject *>(board.form->Memo1)
-        : object == u"window"_s            ? static_cast<QObject *>(board.form.get())
-        : object == u"open cell"_s         ? board.Cell(10)
-                                           : board.Cell(3);
+    QObject *target = object == u"panel"_s       ? static_cast<QObject *>(board.form->Memo1)
+                      : object == u"window"_s    ? static_cast<QObject *>(board.form.get())
+                      : object == u"open cell"_s ? board.Cell(10)
+                                                 : board.Cell(3);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(target);
     const int length = accessible->textInterface() ? accessible->textInterface()->characterCount()
                                                    : int(accessible->text(QAccessible::Value).size());
@@ -639,8 +637,8 @@ void tst_AssistiveWrites::bridgeCallsWithinTheText()
     BridgeStandIn bridge;
     QDBusVirtualObject *bounded = BoundedBridge(&bridge);
     QDBusMessage call = QDBusMessage::createMethodCall(
-        u"org.a11y.atspi.Registry"_s,
-        u"/org/a11y/atspi/accessible/%1"_s.arg(QAccessible::uniqueId(accessible)), interface, member);
+        u"org.a11y.atspi.Registry"_s, u"/org/a11y/atspi/accessible/%1"_s.arg(QAccessible::uniqueId(accessible)),
+        interface, member);
     call.setArguments(arguments);
     bounded->handleMessage(call, QDBusConnection(u"none"_s));
     if (handed.isEmpty()) {

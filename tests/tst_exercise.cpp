@@ -87,7 +87,8 @@ void tst_Exercise::everyExerciseOfEveryBase()
                 long long product = 0;
                 for (int c = 6; c >= 0; --c) {
                     if (e.SumDigit[c] < 0 || e.SumDigit[c] >= base)
-                        QFAIL(qPrintable(QStringLiteral("digit out of range in base %1: %2 x %3").arg(base).arg(a).arg(b)));
+                        QFAIL(qPrintable(
+                            QStringLiteral("digit out of range in base %1: %2 x %3").arg(base).arg(a).arg(b)));
                     product = product * base + e.SumDigit[c];
                 }
                 if (product != static_cast<long long>(a) * b)
@@ -100,7 +101,8 @@ void tst_Exercise::everyExerciseOfEveryBase()
                     for (int j = 3; j >= 0; --j)
                         value = value * base + row.Digit[j];
                     if (value != static_cast<long long>(a) * e.Factor2[k] || row.Digit[3] != row.Carry[2])
-                        QFAIL(qPrintable(QStringLiteral("wrong row %1 in base %2: %3 x %4").arg(k).arg(base).arg(a).arg(b)));
+                        QFAIL(qPrintable(
+                            QStringLiteral("wrong row %1 in base %2: %3 x %4").arg(k).arg(base).arg(a).arg(b)));
                     for (int c : row.Carry)
                         maxRowCarry = std::max(maxRowCarry, c);
                 }
@@ -125,7 +127,7 @@ void tst_Exercise::worked_data()
     QTest::addColumn<int>("base");
     QTest::addColumn<Digits>("first");
     QTest::addColumn<Digits>("second");
-    QTest::addColumn<Row4>("row0");    // Digit[3..0]
+    QTest::addColumn<Row4>("row0");     // Digit[3..0]
     QTest::addColumn<Row4>("carries0"); // Carry[2..0], then unused
     QTest::addColumn<Row7>("product");  // SumDigit[6..0]
     QTest::addColumn<Row5>("sumCarry"); // SumCarry[1..5]
@@ -146,9 +148,9 @@ void tst_Exercise::worked_data()
         Row5 sumCarry{};
         for (int column = 1; column <= 5; ++column)
             sumCarry[column - 1] = steps[13 + column].CarryIn;
-        QTest::newRow(qPrintable(exercise.Name)) << exercise.Base << digitsOf(exercise.First)
-                                                 << digitsOf(exercise.Second) << row0 << carries0 << product
-                                                 << sumCarry;
+        QTest::newRow(qPrintable(exercise.Name))
+            << exercise.Base << digitsOf(exercise.First) << digitsOf(exercise.Second) << row0 << carries0 << product
+            << sumCarry;
     }
     // Cases the worked table does not hold.
     QTest::newRow("base 3, 210 x 002") << 3 << Digits{2, 1, 0} << Digits{0, 0, 2} << Row4{1, 1, 2, 0}
@@ -185,10 +187,10 @@ void tst_Exercise::orderHundreds_data()
     QTest::addColumn<Digits>("firstAfter");
     QTest::addColumn<Digits>("secondAfter");
 
-    QTest::newRow("first smaller: only hundreds move") << Digits{0, 1, 2} << Digits{3, 4, 0} << Digits{3, 1, 2}
-                                                       << Digits{0, 4, 0};
-    QTest::newRow("equal hundreds: tens decide nothing") << Digits{2, 0, 0} << Digits{2, 4, 4} << Digits{2, 0, 0}
-                                                         << Digits{2, 4, 4};
+    QTest::newRow("first smaller: only hundreds move")
+        << Digits{0, 1, 2} << Digits{3, 4, 0} << Digits{3, 1, 2} << Digits{0, 4, 0};
+    QTest::newRow("equal hundreds: tens decide nothing")
+        << Digits{2, 0, 0} << Digits{2, 4, 4} << Digits{2, 0, 0} << Digits{2, 4, 4};
     QTest::newRow("first larger") << Digits{4, 0, 1} << Digits{1, 3, 3} << Digits{4, 0, 1} << Digits{1, 3, 3};
     QTest::newRow("both zero") << Digits{0, 2, 2} << Digits{0, 4, 4} << Digits{0, 2, 2} << Digits{0, 4, 4};
 }

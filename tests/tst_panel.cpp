@@ -51,7 +51,9 @@ void Keys(Memo *memo, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = 
 // One press of a key, as a step of the caret table.
 Action Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    return [key, modifiers](Memo *memo) { QTest::keyClick(memo, key, modifiers); };
+    return [key, modifiers](Memo *memo) {
+        QTest::keyClick(memo, key, modifiers);
+    };
 }
 
 // A point on a line of the panel, two characters into its text if it has any.
@@ -267,27 +269,27 @@ void tst_Panel::caretReadsLinesWithText_data()
     QTest::newRow("Down over all five") << QList<int>{} << down << 6 << QList<int>{1, 2, 3, 4} << 4;
     QTest::newRow("Down skips empty lines") << QList<int>{0, 3} << down << 4 << QList<int>{1, 2, 4} << 4;
     QTest::newRow("Down with the instruction only") << QList<int>{3, 4} << down << 3 << QList<int>{1, 2} << 2;
-    QTest::newRow("PageDown to the last line with text") << QList<int>{4} << Press(Qt::Key_PageDown) << 2
-                                                         << QList<int>{3} << 3;
-    QTest::newRow("Ctrl+End to the last line with text") << QList<int>{} << Press(Qt::Key_End, ctrl) << 2
-                                                         << QList<int>{4} << 4;
-    QTest::newRow("Ctrl+End over an empty last message") << QList<int>{4} << Press(Qt::Key_End, ctrl) << 2
-                                                          << QList<int>{3} << 3;
-    QTest::newRow("Right across an empty line") << QList<int>{1} << Press(Qt::Key_Right)
-                                                << int(Messages().at(0).size()) + 1 << QList<int>{0, 2} << 2;
-    QTest::newRow("Ctrl+Right, 100 times") << QList<int>{} << Press(Qt::Key_Right, ctrl) << 100
-                                          << QList<int>{0, 1, 2, 3, 4} << 4;
+    QTest::newRow("PageDown to the last line with text")
+        << QList<int>{4} << Press(Qt::Key_PageDown) << 2 << QList<int>{3} << 3;
+    QTest::newRow("Ctrl+End to the last line with text")
+        << QList<int>{} << Press(Qt::Key_End, ctrl) << 2 << QList<int>{4} << 4;
+    QTest::newRow("Ctrl+End over an empty last message")
+        << QList<int>{4} << Press(Qt::Key_End, ctrl) << 2 << QList<int>{3} << 3;
+    QTest::newRow("Right across an empty line")
+        << QList<int>{1} << Press(Qt::Key_Right) << int(Messages().at(0).size()) + 1 << QList<int>{0, 2} << 2;
+    QTest::newRow("Ctrl+Right, 100 times")
+        << QList<int>{} << Press(Qt::Key_Right, ctrl) << 100 << QList<int>{0, 1, 2, 3, 4} << 4;
     QTest::newRow("Ctrl+Right, 40 times, over empty lines")
         << QList<int>{1, 2, 4} << Press(Qt::Key_Right, ctrl) << 40 << QList<int>{0, 3} << 3;
-    QTest::newRow("Shift+Ctrl+Right, 40 times") << QList<int>{3} << Press(Qt::Key_Right, shiftCtrl) << 40
-                                                << QList<int>{0, 1, 2, 4} << 0;
+    QTest::newRow("Shift+Ctrl+Right, 40 times")
+        << QList<int>{3} << Press(Qt::Key_Right, shiftCtrl) << 40 << QList<int>{0, 1, 2, 4} << 0;
     QTest::newRow("Ctrl+A") << QList<int>{} << Press(Qt::Key_A, ctrl) << 2 << QList<int>{4} << 0;
-    QTest::newRow("Ctrl+A, the instruction only") << QList<int>{3, 4} << Press(Qt::Key_A, ctrl) << 1
-                                                  << QList<int>{2} << 0;
+    QTest::newRow("Ctrl+A, the instruction only")
+        << QList<int>{3, 4} << Press(Qt::Key_A, ctrl) << 1 << QList<int>{2} << 0;
     QTest::newRow("Ctrl+A, line 0 empty") << QList<int>{0} << Press(Qt::Key_A, ctrl) << 1 << QList<int>{4} << 1;
     QTest::newRow("Shift+Ctrl+End") << QList<int>{} << Press(Qt::Key_End, shiftCtrl) << 2 << QList<int>{4} << 0;
-    QTest::newRow("Shift+Down, 25 times") << QList<int>{2} << Press(Qt::Key_Down, shift) << 25
-                                          << QList<int>{1, 3, 4} << 0;
+    QTest::newRow("Shift+Down, 25 times")
+        << QList<int>{2} << Press(Qt::Key_Down, shift) << 25 << QList<int>{1, 3, 4} << 0;
     QTest::newRow("Shift+PageDown") << QList<int>{} << Press(Qt::Key_PageDown, shift) << 3 << QList<int>{4} << 0;
 
     // The mouse, on the lines without text among and below the messages.
@@ -295,14 +297,13 @@ void tst_Panel::caretReadsLinesWithText_data()
     QTest::newRow("click below the messages") << QList<int>{} << Click(5) << 1 << QList<int>{4} << 4;
     QTest::newRow("double click on an empty line") << QList<int>{1} << DoubleClick(1) << 1 << QList<int>{0} << 0;
     QTest::newRow("double click below the messages") << QList<int>{} << DoubleClick(5) << 1 << QList<int>{4} << 4;
-    QTest::newRow("double click on line 0, left empty") << QList<int>{0} << DoubleClick(0) << 1 << QList<int>{1}
-                                                        << 1;
+    QTest::newRow("double click on line 0, left empty") << QList<int>{0} << DoubleClick(0) << 1 << QList<int>{1} << 1;
     QTest::newRow("triple click on an empty line") << QList<int>{2} << TripleClick(2) << 1 << QList<int>{1} << 1;
     QTest::newRow("triple click below the messages") << QList<int>{} << TripleClick(5) << 1 << QList<int>{4} << 4;
     QTest::newRow("triple click on the last message") << QList<int>{} << TripleClick(4) << 1 << QList<int>{4} << 4;
     QTest::newRow("Shift+click below the messages") << QList<int>{} << Click(6, shift) << 1 << QList<int>{4} << 0;
-    QTest::newRow("drag from an empty line to another") << QList<int>{1, 3} << DragLines(1, 3) << 1
-                                                        << QList<int>{2} << 0;
+    QTest::newRow("drag from an empty line to another")
+        << QList<int>{1, 3} << DragLines(1, 3) << 1 << QList<int>{2} << 0;
 }
 
 // The caret starts on line 0 and goes from line to line with text; a screen
@@ -345,7 +346,9 @@ void tst_Panel::copyTakesTheLinesWithText_data()
     QTest::addColumn<QList<int>>("empty"); // message lines left empty
     QTest::addColumn<Action>("select");
 
-    const Action selectAll = [](Memo *memo) { Keys(memo, Qt::Key_A, 1, Qt::ControlModifier); };
+    const Action selectAll = [](Memo *memo) {
+        Keys(memo, Qt::Key_A, 1, Qt::ControlModifier);
+    };
     QTest::newRow("Ctrl+A") << QList<int>{} << selectAll;
     QTest::newRow("Ctrl+A, an empty line within") << QList<int>{2} << selectAll;
     QTest::newRow("Ctrl+A, lines 0 and 4 empty") << QList<int>{0, 4} << selectAll;
@@ -356,12 +359,12 @@ void tst_Panel::copyTakesTheLinesWithText_data()
         Keys(memo, Qt::Key_Down, 25, Qt::ShiftModifier);
         Keys(memo, Qt::Key_End, 1, Qt::ShiftModifier);
     });
-    QTest::newRow("Shift+Ctrl+Right, 80 times") << QList<int>{} << Action([](Memo *memo) {
-        Keys(memo, Qt::Key_Right, 80, Qt::ShiftModifier | Qt::ControlModifier);
-    });
-    QTest::newRow("drag from line 0 past the bottom") << QList<int>{} << Action([](Memo *memo) {
-        Drag(memo, memo->cursorRect(QTextCursor(memo->document())).center());
-    });
+    QTest::newRow("Shift+Ctrl+Right, 80 times")
+        << QList<int>{}
+        << Action([](Memo *memo) { Keys(memo, Qt::Key_Right, 80, Qt::ShiftModifier | Qt::ControlModifier); });
+    QTest::newRow("drag from line 0 past the bottom")
+        << QList<int>{}
+        << Action([](Memo *memo) { Drag(memo, memo->cursorRect(QTextCursor(memo->document())).center()); });
     // The context menu's Select All, as a read-only text box offers it.
     QTest::newRow("Select All") << QList<int>{4} << Action([](Memo *memo) { memo->selectAll(); });
 }

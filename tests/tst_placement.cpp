@@ -122,20 +122,20 @@ void tst_Placement::freeArea_data()
     const S rightDock{.Right = 200, .RightStartY = 0, .RightEndY = 1023};
 
     QTest::newRow("no docks") << QRect(0, 0, 1280, 1024) << QSize(2560, 1024) << Struts{} << QRect(0, 0, 1280, 1024);
-    QTest::newRow("top dock, its monitor") << QRect(0, 0, 1280, 1024) << QSize(2560, 1024) << Struts{topLeftMonitor}
-                                          << QRect(0, 150, 1280, 874);
+    QTest::newRow("top dock, its monitor")
+        << QRect(0, 0, 1280, 1024) << QSize(2560, 1024) << Struts{topLeftMonitor} << QRect(0, 150, 1280, 874);
     QTest::newRow("top dock, the other monitor")
         << QRect(1280, 0, 1280, 1024) << QSize(2560, 1024) << Struts{topLeftMonitor} << QRect(1280, 0, 1280, 1024);
-    QTest::newRow("left dock, its monitor") << QRect(0, 0, 800, 600) << QSize(2080, 1024) << Struts{leftDock}
-                                           << QRect(60, 0, 740, 600);
+    QTest::newRow("left dock, its monitor")
+        << QRect(0, 0, 800, 600) << QSize(2080, 1024) << Struts{leftDock} << QRect(60, 0, 740, 600);
     QTest::newRow("left dock, the other monitor")
         << QRect(800, 0, 1280, 1024) << QSize(2080, 1024) << Struts{leftDock} << QRect(800, 0, 1280, 1024);
     QTest::newRow("bottom dock of a shorter monitor")
         << QRect(0, 0, 1024, 600) << QSize(2304, 1024) << Struts{shortBottom} << QRect(0, 0, 1024, 500);
     QTest::newRow("bottom dock of a shorter monitor, the taller one")
         << QRect(1024, 0, 1280, 1024) << QSize(2304, 1024) << Struts{shortBottom} << QRect(1024, 0, 1280, 1024);
-    QTest::newRow("right dock, its monitor") << QRect(1280, 0, 1280, 1024) << QSize(2560, 1024) << Struts{rightDock}
-                                            << QRect(1280, 0, 1080, 1024);
+    QTest::newRow("right dock, its monitor")
+        << QRect(1280, 0, 1280, 1024) << QSize(2560, 1024) << Struts{rightDock} << QRect(1280, 0, 1080, 1024);
     QTest::newRow("right dock, the other monitor")
         << QRect(0, 0, 1280, 1024) << QSize(2560, 1024) << Struts{rightDock} << QRect(0, 0, 1280, 1024);
     QTest::newRow("a dock on every side") << QRect(0, 0, 1280, 1024) << QSize(1280, 1024)
@@ -163,19 +163,28 @@ void tst_Placement::freeArea_data()
     const QRect left(0, 0, 1280, 1024);
     const QRect right(1280, 0, 1280, 1024);
     const QSize both(2560, 1024);
-    QTest::newRow("hostile: negative depths reserve nothing")
-        << left << both
-        << Struts{{.Left = -60, .Right = least, .Top = -1, .Bottom = least + 1, .LeftStartY = 0, .LeftEndY = 1023,
-                   .RightStartY = 0, .RightEndY = 1023, .TopStartX = 0, .TopEndX = 2559, .BottomStartX = 0,
-                   .BottomEndX = 2559}}
-        << left;
+    QTest::newRow("hostile: negative depths reserve nothing") << left << both
+                                                              << Struts{{.Left = -60,
+                                                                         .Right = least,
+                                                                         .Top = -1,
+                                                                         .Bottom = least + 1,
+                                                                         .LeftStartY = 0,
+                                                                         .LeftEndY = 1023,
+                                                                         .RightStartY = 0,
+                                                                         .RightEndY = 1023,
+                                                                         .TopStartX = 0,
+                                                                         .TopEndX = 2559,
+                                                                         .BottomStartX = 0,
+                                                                         .BottomEndX = 2559}}
+                                                              << left;
     QTest::newRow("hostile: the deepest left strut takes both monitors")
         << right << both << Struts{{.Left = most, .LeftStartY = 0, .LeftEndY = 1023}} << QRect();
     QTest::newRow("hostile: the deepest right strut takes both monitors")
         << left << both << Struts{{.Right = most - 1, .RightStartY = least, .RightEndY = most}} << QRect();
     QTest::newRow("hostile: the deepest top and bottom struts")
         << left << both
-        << Struts{{.Top = most, .TopStartX = 0, .TopEndX = 0}, {.Bottom = most, .BottomStartX = 2559, .BottomEndX = 2559}}
+        << Struts{{.Top = most, .TopStartX = 0, .TopEndX = 0},
+                  {.Bottom = most, .BottomStartX = 2559, .BottomEndX = 2559}}
         << QRect();
     QTest::newRow("hostile: a top band over every pixel there is")
         << right << both << Struts{{.Top = 150, .TopStartX = least, .TopEndX = most}} << QRect(1280, 150, 1280, 874);
@@ -187,10 +196,14 @@ void tst_Placement::freeArea_data()
         << left << both
         << Struts{{.Left = 60, .Top = 40, .LeftStartY = most, .LeftEndY = least, .TopStartX = most, .TopEndX = least}}
         << left;
-    QTest::newRow("hostile: a root larger than X allows")
-        << left << QSize(most, most) << Struts{{.Right = 100, .Bottom = most, .RightStartY = least, .RightEndY = most,
-                                                .BottomStartX = least, .BottomEndX = most}}
-        << QRect();
+    QTest::newRow("hostile: a root larger than X allows") << left << QSize(most, most)
+                                                          << Struts{{.Right = 100,
+                                                                     .Bottom = most,
+                                                                     .RightStartY = least,
+                                                                     .RightEndY = most,
+                                                                     .BottomStartX = least,
+                                                                     .BottomEndX = most}}
+                                                          << QRect();
 }
 
 void tst_Placement::freeArea()
@@ -235,7 +248,8 @@ void tst_Placement::outerPlace_data()
     QTest::newRow("640x400") << QRect(0, 0, 640, 400) << kOuter << QPoint(0, 0);
     QTest::newRow("640x480: too narrow") << QRect(0, 0, 640, 480) << kOuter << QPoint(0, 40);
     QTest::newRow("640x480, panel of 24 at the top: too narrow") << QRect(0, 24, 640, 456) << kOuter << QPoint(0, 40);
-    QTest::newRow("800x600, dock of 200 on the left: too narrow") << QRect(200, 0, 600, 600) << kOuter << QPoint(200, 114);
+    QTest::newRow("800x600, dock of 200 on the left: too narrow")
+        << QRect(200, 0, 600, 600) << kOuter << QPoint(200, 114);
     QTest::newRow("1024x400: too low") << QRect(0, 0, 1024, 400) << kOuter << QPoint(192, 0);
 
     // A screen whose top-left corner is not the origin (a second monitor).
@@ -249,10 +263,10 @@ void tst_Placement::outerPlace_data()
 
     // A title bar of 44 pixels: the taller window moves up sooner.
     QTest::newRow("1024x600, tall title bar") << QRect(0, 0, 1024, 600) << kTallOuter << QPoint(192, 114);
-    QTest::newRow("1024x600, task bar of 48, tall title bar") << QRect(0, 0, 1024, 552) << kTallOuter
-                                                              << QPoint(192, 88);
-    QTest::newRow("1024x768 below a dock of 150, tall title bar") << QRect(0, 150, 1024, 618) << kTallOuter
-                                                                  << QPoint(192, 150);
+    QTest::newRow("1024x600, task bar of 48, tall title bar")
+        << QRect(0, 0, 1024, 552) << kTallOuter << QPoint(192, 88);
+    QTest::newRow("1024x768 below a dock of 150, tall title bar")
+        << QRect(0, 150, 1024, 618) << kTallOuter << QPoint(192, 150);
 }
 
 void tst_Placement::outerPlace()
@@ -265,7 +279,7 @@ void tst_Placement::outerPlace()
 
 void tst_Placement::window_data()
 {
-    QTest::addColumn<Screens>("screens"); // in pixels of the screen
+    QTest::addColumn<Screens>("screens");  // in pixels of the screen
     QTest::addColumn<QByteArray>("scale"); // QT_SCALE_FACTOR, if any
     QTest::addColumn<QRect>("frame");      // the whole window as placed, at 96 dpi
     QTest::addColumn<QRect>("client");     // inside a frame of 2 screen pixels
@@ -277,8 +291,8 @@ void tst_Placement::window_data()
     QTest::newRow("640x400") << Screens{{0, 0, 640, 400}} << QByteArray() << QRect(0, 0, 784, 419)
                              << QRect(2, 2, 780, 415);
     // 960x540 at 96 dpi; the frame is 1 pixel at 96 dpi.
-    QTest::newRow("1920x1080 at scale 2") << Screens{{0, 0, 1920, 1080}} << QByteArray("2")
-                                          << QRect(178, 114, 782, 417) << QRect(179, 115, 780, 415);
+    QTest::newRow("1920x1080 at scale 2")
+        << Screens{{0, 0, 1920, 1080}} << QByteArray("2") << QRect(178, 114, 782, 417) << QRect(179, 115, 780, 415);
     // Two screens: the window goes on the one that holds 192,114, or on the
     // primary one (the first) when none does.
     QTest::newRow("800x600 at the origin beside a primary 1280x1024")
@@ -323,7 +337,8 @@ void tst_Placement::window()
     QCOMPARE(lines.size(), 2);
     auto box = [](const QString &line) {
         const QStringList values = line.split(u' ');
-        return QRect(values.value(0).toInt(), values.value(1).toInt(), values.value(2).toInt(), values.value(3).toInt());
+        return QRect(values.value(0).toInt(), values.value(1).toInt(), values.value(2).toInt(),
+                     values.value(3).toInt());
     };
     QCOMPARE(box(lines.at(0)), frame);
     QCOMPARE(box(lines.at(1)), client);

@@ -83,8 +83,8 @@ void tst_QtTexts::contextMenus_data()
     QTest::addColumn<QString>("context");
     QTest::addColumn<QStringList>("english");
 
-    const QStringList editable{u"&Undo"_s, u"&Redo"_s, u"Cu&t"_s, u"&Copy"_s, u"&Paste"_s, u"Delete"_s,
-                               u"Select All"_s};
+    const QStringList editable{u"&Undo"_s,  u"&Redo"_s,  u"Cu&t"_s,      u"&Copy"_s,
+                               u"&Paste"_s, u"Delete"_s, u"Select All"_s};
     const QStringList readOnly{u"&Copy"_s, u"Select All"_s};
     QTest::newRow("the open cell") << Pick([](const Board &board) {
         return board.Cell(board.EnabledAnswerCells().constFirst());

@@ -53,7 +53,8 @@ QString CellName(const char *row, int order)
 // Where the step goes on: the open cell and the key that leads there.
 QString OpenCell(const char *row, int order)
 {
-    return Joined({texts::Text("speech.open_cell", {{"name", CellName(row, order)}}), texts::Text("speech.go_to_cell")});
+    return Joined(
+        {texts::Text("speech.open_cell", {{"name", CellName(row, order)}}), texts::Text("speech.go_to_cell")});
 }
 
 // The three panel lines of an instruction as one sentence.
@@ -103,11 +104,9 @@ QString Product(int multiplier, int digit)
 // A hint for the ear: expression, value as a numeral of the base, digit, carry.
 QString Computation(const QString &expression, int base, const QString &numeral, int digit, int carry)
 {
-    return texts::Text("speech.computation", {{"expression", expression},
-                                              {"base", Base(base)},
-                                              {"numeral", numeral},
-                                              {"digit", digit},
-                                              {"carry", carry}});
+    return texts::Text(
+        "speech.computation",
+        {{"expression", expression}, {"base", Base(base)}, {"numeral", numeral}, {"digit", digit}, {"carry", carry}});
 }
 
 QString CarryMessageText(int carry)
@@ -229,7 +228,9 @@ void tst_Speech::texts_data()
     const QString panel = texts::Text("window.panel_description");
     // The first message tells once of the key that says it again.
     const QString toldOnce = texts::Text("speech.repeat_hint");
-    const auto first = [&](const QString &message) { return Joined({message, toldOnce}); };
+    const auto first = [&](const QString &message) {
+        return Joined({message, toldOnce});
+    };
 
     const QString start344 = Joined({fresh, Factors(u"3 4 4"_s, u"2 1 3"_s, 5)});
     const QString open10 = OpenCell(row0, 0);
@@ -263,16 +264,13 @@ void tst_Speech::texts_data()
         << Multiply(3, 4) << Joined({message9, MultiplyInstruction(0, 1), Multiply(3, 4), open9, panel})
         << first(message9);
     QTest::newRow("a second wrong digit: the key told no more")
-        << u"344"_s << u"213"_s << Enter({{10, 3}, {10, 2}, {9, 1}}) << 9
-        << Joined({MultiplyInstruction(0, 1), open9}) << Multiply(3, 4)
-        << Joined({message9, MultiplyInstruction(0, 1), Multiply(3, 4), open9, panel}) << message9;
-    QTest::newRow("rejected text: the range message, at once")
-        << u"344"_s << u"213"_s << Action([](Board &board) {
-               board.Click(10);
-               board.Paste(10, u"12"_s);
-           })
-        << 10 << Joined({start, open10}) << Multiply(3, 4) << Joined({range5, start, Multiply(3, 4), open10, panel})
-        << first(range5);
+        << u"344"_s << u"213"_s << Enter({{10, 3}, {10, 2}, {9, 1}}) << 9 << Joined({MultiplyInstruction(0, 1), open9})
+        << Multiply(3, 4) << Joined({message9, MultiplyInstruction(0, 1), Multiply(3, 4), open9, panel}) << message9;
+    QTest::newRow("rejected text: the range message, at once") << u"344"_s << u"213"_s << Action([](Board &board) {
+        board.Click(10);
+        board.Paste(10, u"12"_s);
+    }) << 10 << Joined({start, open10}) << Multiply(3, 4) << Joined({range5, start, Multiply(3, 4), open10, panel})
+                                                               << first(range5);
     // 3 x 3 + 2 = 11 = 21 in base 5 leaves the carry 2, copied down; its
     // number would be the answer, so none is said.
     const QString copy = Joined({texts::Text("step.copy_carry.line1"), texts::Text("step.copy_carry.line2")});
@@ -301,8 +299,8 @@ void tst_Speech::texts_data()
                 Enter(kPartials111x111 + QList<std::pair<int, int>>{{25, 1}, {24, 0}}))
         << 23 << Joined({accepted, AddInstruction(2), open23}) << column2
         << Joined({AddInstruction(2), column2, open23, panel}) << QString();
-    const QString message23 = Joined(
-        {CarryMessageText(1), Computation(Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)}), 2, u"1 0 0"_s, 0, 2)});
+    const QString message23 =
+        Joined({CarryMessageText(1), Computation(Terms({u"1"_s, u"1"_s, u"1"_s, CarryTerm(1)}), 2, u"1 0 0"_s, 0, 2)});
     QTest::newRow("base 2, sum column 2, wrong digit: 1 + 1 + 1 + 1 is 100")
         << u"344"_s << u"213"_s
         << Then([](Board &board) { board.PickBase(0, "111", "111"); },
@@ -310,8 +308,8 @@ void tst_Speech::texts_data()
         << 23 << Joined({AddInstruction(2), open23}) << column2
         << Joined({message23, AddInstruction(2), column2, open23, panel}) << first(message23);
     const QString column3 = texts::Text("speech.add", {{"terms", Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)})}});
-    const QString message22 = Joined(
-        {CarryMessageText(2), Computation(Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)}), 2, u"1 0 0"_s, 0, 2)});
+    const QString message22 =
+        Joined({CarryMessageText(2), Computation(Terms({u"0"_s, u"1"_s, u"1"_s, CarryTerm(2)}), 2, u"1 0 0"_s, 0, 2)});
     const QString open22 = OpenCell(result, 3);
     QTest::newRow("base 2, sum column 3, wrong digit: a carry of 2 comes in")
         << u"344"_s << u"213"_s
@@ -321,15 +319,14 @@ void tst_Speech::texts_data()
         << Joined({message22, AddInstruction(3), column3, open22, panel}) << first(message22);
     const QString none = texts::Text("speech.add_none");
     const QString open19 = OpenCell(result, 6);
-    QTest::newRow("last column: nothing to add")
-        << u"100"_s << u"001"_s << Enter(kWhole100x001.mid(0, 18)) << 19
-        << Joined({accepted, AddInstruction(6), open19}) << none << Joined({AddInstruction(6), none, open19, panel})
-        << QString();
+    QTest::newRow("last column: nothing to add") << u"100"_s << u"001"_s << Enter(kWhole100x001.mid(0, 18)) << 19
+                                                 << Joined({accepted, AddInstruction(6), open19}) << none
+                                                 << Joined({AddInstruction(6), none, open19, panel}) << QString();
 
     // Once an exercise is worked whole, a right digit says little: the
     // numbers come with the key, the rest with Where Am I.
-    const QString followOn = Joined({texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1"),
-                                     texts::Text("step.multiply.line2")});
+    const QString followOn = Joined(
+        {texts::Text("step.follow_on.line0"), texts::Text("step.follow_on.line1"), texts::Text("step.multiply.line2")});
     QTest::newRow("follow-on: the new factors; its numbers in the instruction's order")
         << u"100"_s << u"001"_s << Then([](Board &board) { board.Queue("344", "213"); }, Enter(kWhole100x001)) << 10
         << Joined({accepted, start344}) << Multiply(4, 3) << Joined({followOn, Multiply(4, 3), open10, panel})
@@ -338,12 +335,14 @@ void tst_Speech::texts_data()
     const QString hintFollowOn = Computation(Product(4, 3), 5, u"2 2"_s, 2, 2);
     QTest::newRow("follow-on, wrong digit: the hint in the instruction's order")
         << u"100"_s << u"001"_s
-        << Then([](Board &board) { board.Queue("344", "213"); }, Enter(kWhole100x001 + QList<std::pair<int, int>>{{10, 3}}))
+        << Then([](Board &board) { board.Queue("344", "213"); },
+                Enter(kWhole100x001 + QList<std::pair<int, int>>{{10, 3}}))
         << 10 << QString() << Multiply(4, 3) << Joined({hintFollowOn, followOn, Multiply(4, 3), open10, panel})
         << first(hintFollowOn);
     QTest::newRow("practised, right digit: only that it is right")
         << u"100"_s << u"001"_s
-        << Then([](Board &board) { board.Queue("344", "213"); }, Enter(kWhole100x001 + QList<std::pair<int, int>>{{10, 2}}))
+        << Then([](Board &board) { board.Queue("344", "213"); },
+                Enter(kWhole100x001 + QList<std::pair<int, int>>{{10, 2}}))
         << 9 << accepted << Multiply(3, 4) << Joined({MultiplyInstruction(0, 1), Multiply(3, 4), open9, panel})
         << QString();
     QTest::newRow("practised, a carry to copy: its instruction, since it has no numbers")
@@ -454,12 +453,11 @@ void tst_Speech::heldKey_data()
     QTest::newRow("held: one mistake, announced once")
         << Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 20) + Release(Qt::Key_3, u"3"_s) << 1;
     QTest::newRow("held, let go and pressed again")
-        << Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 5) + Release(Qt::Key_3, u"3"_s)
-               + Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 5)
+        << Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 5) + Release(Qt::Key_3, u"3"_s) + Press(Qt::Key_3, u"3"_s)
+               + Held(Qt::Key_3, u"3"_s, 5)
         << 2;
     QTest::newRow("held, then another key pressed")
-        << Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 5) + Press(Qt::Key_4, u"4"_s)
-               + Held(Qt::Key_4, u"4"_s, 5)
+        << Press(Qt::Key_3, u"3"_s) + Held(Qt::Key_3, u"3"_s, 5) + Press(Qt::Key_4, u"4"_s) + Held(Qt::Key_4, u"4"_s, 5)
         << 2;
     QTest::newRow("a letter held: the range message once")
         << Press(Qt::Key_A, u"a"_s) + Held(Qt::Key_A, u"a"_s, 10) + Release(Qt::Key_A, u"a"_s) << 1;
@@ -497,8 +495,7 @@ void tst_Speech::repeatKey_data()
     QTest::addColumn<QString>("repeated");
 
     const QString range5 = texts::Text("panel.range", {{"max", 4}});
-    QTest::newRow("after a wrong digit: its hint")
-        << Enter({{10, 3}}) << Computation(Product(3, 4), 5, u"2 2"_s, 2, 2);
+    QTest::newRow("after a wrong digit: its hint") << Enter({{10, 3}}) << Computation(Product(3, 4), 5, u"2 2"_s, 2, 2);
     QTest::newRow("after a rejected text: the range message") << Action([](Board &board) {
         board.Click(10);
         board.Paste(10, u"x"_s);

@@ -63,9 +63,9 @@ QStringList Add(int column)
 // Lines 0 to 2 after a correct digit, by the step in the order the cells
 // open (layout::AnswerOrder()).
 const QList<QStringList> kLinesAfter = {
-    Multiply(0, 1), Multiply(0, 2), kCopyDown, Multiply(1, 0), Multiply(1, 1), Multiply(1, 2), kCopyDown,
-    Multiply(2, 0), Multiply(2, 1), Multiply(2, 2), kCopyDown, Add(0),         Add(1),         Add(2),
-    Add(3),         Add(4),         Add(5),    Add(6),         kFollowOnLines,
+    Multiply(0, 1), Multiply(0, 2), kCopyDown,      Multiply(1, 0), Multiply(1, 1), Multiply(1, 2), kCopyDown,
+    Multiply(2, 0), Multiply(2, 1), Multiply(2, 2), kCopyDown,      Add(0),         Add(1),         Add(2),
+    Add(3),         Add(4),         Add(5),         Add(6),         kFollowOnLines,
 };
 
 After AfterCell(int cell)
@@ -251,7 +251,9 @@ void tst_Tutor::entry_data()
     QTest::addColumn<QString>("feedback");
     QTest::addColumn<QList<int>>("red");
 
-    const auto right = [](int cell) { return QString::number(At(cell).Digit); };
+    const auto right = [](int cell) {
+        return QString::number(At(cell).Digit);
+    };
     const QString range = Range(Board344().Base);
 
     // Edit9 after a wrong digit shows the carry and the hint; a rejected text
@@ -263,10 +265,10 @@ void tst_Tutor::entry_data()
             << 9 << u"0"_s << int(entry.Key ? Keyed : Pasted) << junk::Text(entry, At(9).Digit) << int(Rejected)
             << At(9).Carry << range << red9;
     }
-    QTest::newRow("rejected: empty text") << 9 << u"0"_s << int(HandlerOnEmptyCell) << QString() << int(Rejected)
-                                          << At(9).Carry << range << red9;
-    QTest::newRow("rejected in a fresh cell") << 10 << QString() << int(Typed) << u"x"_s << int(Rejected) << QString()
-                                              << range << QList<int>{3, 6};
+    QTest::newRow("rejected: empty text")
+        << 9 << u"0"_s << int(HandlerOnEmptyCell) << QString() << int(Rejected) << At(9).Carry << range << red9;
+    QTest::newRow("rejected in a fresh cell")
+        << 10 << QString() << int(Typed) << u"x"_s << int(Rejected) << QString() << range << QList<int>{3, 6};
     QTest::newRow("rejected in a result cell")
         << 23 << u"0"_s << int(Pasted) << u"14"_s << int(Rejected) << At(23).Carry << range << QList<int>{};
 
@@ -645,16 +647,16 @@ void tst_Tutor::lessonEvent_data()
     const int wrong = int(TEntryResult::Wrong);
     // Base 5, 344 x 213, worked by hand: 3 x 4 = 12 = 22, 3 x 4 + 2 = 14 =
     // 24, 3 x 3 + 2 = 11 = 21, whose carry 2 is copied down.
-    QTest::newRow("right digit: the next cell opens") << Entries{} << 10 << u"2"_s << right << 9 << QList<int>{3, 4}
-                                                      << -1 << 2 << 2;
-    QTest::newRow("wrong digit: the cell stays open") << Entries{} << 10 << u"3"_s << wrong << 10
-                                                      << QList<int>{3, 4} << -1 << 2 << 2;
-    QTest::newRow("not a digit") << Entries{} << 10 << u"x"_s << int(TEntryResult::NotADigit) << 10
-                                 << QList<int>{3, 4} << -1 << 2 << 2;
-    QTest::newRow("wrong digit after a carry") << Entries{{10, u"2"_s}} << 9 << u"1"_s << wrong << 9
-                                               << QList<int>{3, 4} << 2 << 4 << 2;
-    QTest::newRow("copied carry: no terms") << Entries{{10, u"2"_s}, {9, u"4"_s}, {8, u"1"_s}} << 7 << u"0"_s << wrong
-                                            << 7 << QList<int>{} << 2 << 2 << 0;
+    QTest::newRow("right digit: the next cell opens")
+        << Entries{} << 10 << u"2"_s << right << 9 << QList<int>{3, 4} << -1 << 2 << 2;
+    QTest::newRow("wrong digit: the cell stays open")
+        << Entries{} << 10 << u"3"_s << wrong << 10 << QList<int>{3, 4} << -1 << 2 << 2;
+    QTest::newRow("not a digit") << Entries{} << 10 << u"x"_s << int(TEntryResult::NotADigit) << 10 << QList<int>{3, 4}
+                                 << -1 << 2 << 2;
+    QTest::newRow("wrong digit after a carry")
+        << Entries{{10, u"2"_s}} << 9 << u"1"_s << wrong << 9 << QList<int>{3, 4} << 2 << 4 << 2;
+    QTest::newRow("copied carry: no terms")
+        << Entries{{10, u"2"_s}, {9, u"4"_s}, {8, u"1"_s}} << 7 << u"0"_s << wrong << 7 << QList<int>{} << 2 << 2 << 0;
 }
 
 // What an entry did travels with the one event the window gives for it, as

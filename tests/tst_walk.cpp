@@ -270,7 +270,9 @@ void tst_Walk::oracleNoticesBrokenBoard()
         break;
     }
     case 4:
-        form.Memo1->ReplaceLine(FeedbackLine, texts::Text("hint.arithmetic", {{"base", 5}, {"expression", QStringLiteral("0.0")}, {"result", 0}}));
+        form.Memo1->ReplaceLine(
+            FeedbackLine,
+            texts::Text("hint.arithmetic", {{"base", 5}, {"expression", QStringLiteral("0.0")}, {"result", 0}}));
         break;
     case 5:
         form.Memo1->ReplaceLine(CarryLine, QString());

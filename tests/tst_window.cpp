@@ -99,8 +99,9 @@ public:
     ChangeLog(const Board &board, QObject *context)
     {
         for (int cell = 1; cell <= kCellCount; ++cell) {
-            QObject::connect(board.Cell(cell), &QLineEdit::textChanged, context,
-                             [this, cell](const QString &text) { m_changes.append({cell, text}); });
+            QObject::connect(board.Cell(cell), &QLineEdit::textChanged, context, [this, cell](const QString &text) {
+                m_changes.append({cell, text});
+            });
         }
     }
     // The changes of the cells from `first` on.
@@ -286,8 +287,8 @@ void tst_Window::otherControls_data()
     QTest::addColumn<int>("fontPixels");
 
     // Labels size themselves to their text; only their places are fixed.
-    for (const QString &name : {u"Image1"_s, u"RadioGroup1"_s, u"Memo1"_s, u"Label1"_s, u"Label2"_s, u"Label6"_s,
-                                u"Label3"_s}) {
+    for (const QString &name :
+         {u"Image1"_s, u"RadioGroup1"_s, u"Memo1"_s, u"Label1"_s, u"Label2"_s, u"Label6"_s, u"Label3"_s}) {
         const layout::Control &control = layout::ControlNamed(name);
         QTest::newRow(qPrintable(name)) << name << control.Box.topLeft() << control.Box.size() << control.FontPixels;
     }
@@ -861,8 +862,8 @@ void tst_Window::tabChain()
     board.form->RadioGroup1->Item(selected)->setFocus(Qt::MouseFocusReason);
     QCOMPARE(Focus(), RadioItem(selected));
 
-    const QStringList chain = {u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"Edit4"_s, u"Edit5"_s, u"Edit6"_s,
-                               open,       u"Memo1"_s, RadioItem(selected)};
+    const QStringList chain = {u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"Edit4"_s,         u"Edit5"_s,
+                               u"Edit6"_s, open,       u"Memo1"_s, RadioItem(selected)};
     QStringList forward;
     for (qsizetype i = 0; i < chain.size(); ++i) {
         Press(board, Qt::Key_Tab);
@@ -1059,8 +1060,8 @@ void tst_Window::baseChange_data()
     QTest::newRow("šestková after a whole partial row")
         << 4 << u"025"_s << u"530"_s << 4 << false << QList<int>{7, 8, 9, 10} << u"525 _30"_s;
     QTest::newRow("trojková in the result row")
-        << 1 << u"120"_s << u"212"_s << 14 << true
-        << QList<int>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 24, 25} << u"220 112"_s;
+        << 1 << u"120"_s << u"212"_s << 14 << true << QList<int>{7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 24, 25}
+        << u"220 112"_s;
     QTest::newRow("štvorková after one digit, all zero")
         << 2 << u"000"_s << u"000"_s << 1 << true << QList<int>{10} << u"__0 __0"_s;
 }

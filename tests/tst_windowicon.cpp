@@ -36,7 +36,8 @@ private Q_SLOTS:
             for (int x = 0; x < size; ++x) {
                 const QColor colour = image.pixelColor(x, y);
                 opaque = opaque || colour.alpha() == 255;
-                red = red || (colour.alpha() > 128 && colour.red() > 160 && colour.green() < 110 && colour.blue() < 110);
+                red =
+                    red || (colour.alpha() > 128 && colour.red() > 160 && colour.green() < 110 && colour.blue() < 110);
             }
         }
         QVERIFY(opaque);

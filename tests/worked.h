@@ -35,7 +35,7 @@ struct Step {
 struct Exercise {
     QString Name;
     int Base = 0;
-    QString First;  // "hundreds tens ones"
+    QString First; // "hundreds tens ones"
     QString Second;
     QList<Step> Steps;
 };
@@ -43,7 +43,6 @@ struct Exercise {
 namespace detail {
 
 constexpr const char *kPath = NASOBENIE_WORKED_JSON;
-
 
 inline long long Value(const QString &digits, int base)
 {
@@ -98,8 +97,8 @@ inline void CheckAgainstValues(const Exercise &exercise, const QList<int> &carri
         const Step &row = exercise.Steps[step];
         if (row.Cell != layout::AnswerOrder()[step] || row.Digit != digit || carries[step] != carry)
             jsontable::Fail(kPath, exercise.Name.toUtf8() + ": the row of Edit" + QByteArray::number(row.Cell)
-                                       + " does not agree with the factors' values (digit "
-                                       + QByteArray::number(digit) + ", carry " + QByteArray::number(carry) + ')');
+                                       + " does not agree with the factors' values (digit " + QByteArray::number(digit)
+                                       + ", carry " + QByteArray::number(carry) + ')');
     }
 }
 
@@ -124,7 +123,6 @@ inline QString Feedback(int base, const QString &entry)
                        {{"base", base}, {"expression", entry.left(equals)}, {"result", entry.mid(equals + 1)}});
 }
 
-
 inline const QList<Exercise> &Exercises()
 {
     static const QList<Exercise> exercises = [] {
@@ -148,11 +146,10 @@ inline const QList<Exercise> &Exercises()
                     jsontable::Fail(kPath, exercise.Name.toUtf8() + ": a step is not four entries");
                 const int carry = step[2].isNull() ? -1 : jsontable::Number(kPath, step[2], "a carry");
                 carries << carry;
-                exercise.Steps.append({jsontable::Number(kPath, step[0], "a cell"),
-                                       jsontable::Number(kPath, step[1], "a digit"),
-                                       carry < 0 ? QString() : texts::Text("panel.carry", {{"carry", carry}}),
-                                       worked::Feedback(exercise.Base, jsontable::Text(kPath, step[3], "a feedback")),
-                                       carry});
+                exercise.Steps.append(
+                    {jsontable::Number(kPath, step[0], "a cell"), jsontable::Number(kPath, step[1], "a digit"),
+                     carry < 0 ? QString() : texts::Text("panel.carry", {{"carry", carry}}),
+                     worked::Feedback(exercise.Base, jsontable::Text(kPath, step[3], "a feedback")), carry});
             }
             CheckAgainstValues(exercise, carries);
             all.append(exercise);

@@ -23,8 +23,8 @@ constexpr TColor B = TColor::clBlack;
 } // namespace
 
 const std::array<const char *, 3> kStartInstruction = {kMultiply0, kWith0, kWrite};
-const std::array<const char *, 3> kFollowOnInstruction = {"Vynásob cifru 0. rádu 1. činiteľa", "s cifrou 0. rádu 2. činiteľa",
-                                                    kWrite};
+const std::array<const char *, 3> kFollowOnInstruction = {"Vynásob cifru 0. rádu 1. činiteľa",
+                                                          "s cifrou 0. rádu 2. činiteľa", kWrite};
 
 // The colour changes keep the two digits of the next product in red and none
 // while a carry is copied or the result row is added.

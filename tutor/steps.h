@@ -7,12 +7,12 @@
 
 // How a wrong digit is explained in the feedback line.
 enum class THint {
-    None,          // the range message stays
-    Product,       // "V b-ovej sústave g.f(+c)=r"
-    Sum,           // "V b-ovej sústave t+t(+t)(+c)=r"
-    CopyDigit,     // column 0: "Stačí odpísať číslicu d"
-    CopyNumber,    // column 5: "Stačí odpísať číslo d" without a carry, a sum with one
-    CopyCarry,     // column 6: the fixed reminder to copy the carry
+    None,       // the range message stays
+    Product,    // "V b-ovej sústave g.f(+c)=r"
+    Sum,        // "V b-ovej sústave t+t(+t)(+c)=r"
+    CopyDigit,  // column 0: "Stačí odpísať číslicu d"
+    CopyNumber, // column 5: "Stačí odpísať číslo d" without a carry, a sum with one
+    CopyCarry,  // column 6: the fixed reminder to copy the carry
 };
 
 struct TColorChange {

@@ -121,7 +121,7 @@ QString PanelHint(const TStepWork &work)
     // The carry and the digit side by side, as the panel has always written them.
     const int result = work.CarryOut * 10 + work.Digit;
     return QStringLiteral("V ") + Number(work.Base) + QStringLiteral("-ovej sústave ") + expression + u'='
-        + Number(result);
+           + Number(result);
 }
 
 bool IsSingleDigit(const QString &text)

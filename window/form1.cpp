@@ -36,13 +36,11 @@ struct Binding {
 };
 
 constexpr std::array<Binding, 19> kChangeHandlers = {{
-    {7, &TForm1::Edit7Change},   {8, &TForm1::Edit8Change},   {9, &TForm1::Edit9Change},
-    {10, &TForm1::Edit10Change}, {11, &TForm1::Edit11Change}, {12, &TForm1::Edit12Change},
-    {13, &TForm1::Edit13Change}, {14, &TForm1::Edit14Change}, {15, &TForm1::Edit15Change},
-    {16, &TForm1::Edit16Change}, {17, &TForm1::Edit17Change}, {18, &TForm1::Edit18Change},
-    {19, &TForm1::Edit19Change}, {20, &TForm1::Edit20Change}, {21, &TForm1::Edit21Change},
-    {22, &TForm1::Edit22Change}, {23, &TForm1::Edit23Change}, {24, &TForm1::Edit24Change},
-    {25, &TForm1::Edit25Change},
+    {7, &TForm1::Edit7Change},   {8, &TForm1::Edit8Change},   {9, &TForm1::Edit9Change},   {10, &TForm1::Edit10Change},
+    {11, &TForm1::Edit11Change}, {12, &TForm1::Edit12Change}, {13, &TForm1::Edit13Change}, {14, &TForm1::Edit14Change},
+    {15, &TForm1::Edit15Change}, {16, &TForm1::Edit16Change}, {17, &TForm1::Edit17Change}, {18, &TForm1::Edit18Change},
+    {19, &TForm1::Edit19Change}, {20, &TForm1::Edit20Change}, {21, &TForm1::Edit21Change}, {22, &TForm1::Edit22Change},
+    {23, &TForm1::Edit23Change}, {24, &TForm1::Edit24Change}, {25, &TForm1::Edit25Change},
 }};
 
 // The window icon, rendered from resources/icon.svg as PNGs so that no SVG
@@ -103,8 +101,8 @@ void TForm1::BuildLayout()
     QStringList items;
     for (const char *name : Layout::kBaseNames)
         items << QString::fromUtf8(name);
-    RadioGroup1 = new RadioGroup(QStringLiteral("Číselná sústava"), items, Layout::kStartBaseIndex,
-                                 Layout::kRadioGroup, this);
+    RadioGroup1 =
+        new RadioGroup(QStringLiteral("Číselná sústava"), items, Layout::kStartBaseIndex, Layout::kRadioGroup, this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
 
     const QFont cellFont = Layout::PixelFont(Layout::kCellFontPixels);
@@ -244,6 +242,8 @@ void TForm1::RadioGroup1Click(QObject *)
     m_lesson = m_tutor->NewExercise(TStart::BaseChange);
 }
 
+// One line each: the nineteen handlers differ only in their cell.
+// clang-format off
 void TForm1::Edit7Change(QObject *) { m_lesson = m_tutor->Check(7); }
 void TForm1::Edit8Change(QObject *) { m_lesson = m_tutor->Check(8); }
 void TForm1::Edit9Change(QObject *) { m_lesson = m_tutor->Check(9); }
@@ -263,3 +263,4 @@ void TForm1::Edit22Change(QObject *) { m_lesson = m_tutor->Check(22); }
 void TForm1::Edit23Change(QObject *) { m_lesson = m_tutor->Check(23); }
 void TForm1::Edit24Change(QObject *) { m_lesson = m_tutor->Check(24); }
 void TForm1::Edit25Change(QObject *) { m_lesson = m_tutor->Check(25); }
+// clang-format on

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "exercise/exercise.h"
-#include "widgetview.h"
 #include "tutor/tutor.h"
+#include "widgetview.h"
 
 #include <QWidget>
 

@@ -79,12 +79,10 @@ int OnText(const QList<QTextBlock> &lines, const QTextDocument *document, int po
     const QTextBlock here = document->findBlock(position);
     if (lines.contains(here))
         return position;
-    const auto above = std::find_if(lines.rbegin(), lines.rend(), [&](const QTextBlock &line) {
-        return line.blockNumber() < here.blockNumber();
-    });
-    const auto below = std::find_if(lines.begin(), lines.end(), [&](const QTextBlock &line) {
-        return line.blockNumber() > here.blockNumber();
-    });
+    const auto above = std::find_if(lines.rbegin(), lines.rend(),
+                                    [&](const QTextBlock &line) { return line.blockNumber() < here.blockNumber(); });
+    const auto below = std::find_if(lines.begin(), lines.end(),
+                                    [&](const QTextBlock &line) { return line.blockNumber() > here.blockNumber(); });
     if (first == Toward::Above)
         return above != lines.rend() ? LineEnd(*above) : below->position();
     return below != lines.end() ? below->position() : LineEnd(*above);
@@ -233,12 +231,10 @@ bool Memo::MoveCaret(QKeyEvent *event)
     const QTextBlock here = cursor.block();
     const int column = cursor.positionInBlock();
     const bool onText = lines.contains(here);
-    const auto above = std::find_if(lines.rbegin(), lines.rend(), [&](const QTextBlock &line) {
-        return line.blockNumber() < here.blockNumber();
-    });
-    const auto below = std::find_if(lines.begin(), lines.end(), [&](const QTextBlock &line) {
-        return line.blockNumber() > here.blockNumber();
-    });
+    const auto above = std::find_if(lines.rbegin(), lines.rend(),
+                                    [&](const QTextBlock &line) { return line.blockNumber() < here.blockNumber(); });
+    const auto below = std::find_if(lines.begin(), lines.end(),
+                                    [&](const QTextBlock &line) { return line.blockNumber() > here.blockNumber(); });
 
     int target = cursor.position();
     int anchor = -1; // the selection's other end, where the key sets it

@@ -18,10 +18,16 @@ QRect FreeArea(QRect monitor, QSize root, std::span<const Strut> struts)
     // The sums below then stay far from overflowing.
     const int width = std::clamp(root.width(), 0, kMostPixels);
     const int height = std::clamp(root.height(), 0, kMostPixels);
-    const auto depth = [](int value, int side) { return std::clamp(value, 0, side); };
-    const auto pixel = [](int value, int side) { return std::clamp(value, -1, side); };
+    const auto depth = [](int value, int side) {
+        return std::clamp(value, 0, side);
+    };
+    const auto pixel = [](int value, int side) {
+        return std::clamp(value, -1, side);
+    };
     // The band a strut reserves at one edge, and whether it reaches the monitor.
-    auto overlaps = [&monitor](QRect band) { return band.isValid() && band.intersects(monitor); };
+    auto overlaps = [&monitor](QRect band) {
+        return band.isValid() && band.intersects(monitor);
+    };
     for (const Strut &strut : struts) {
         const int leftDepth = depth(strut.Left, width);
         const int rightDepth = depth(strut.Right, width);

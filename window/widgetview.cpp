@@ -8,7 +8,7 @@
 #include <QLineEdit>
 
 WidgetView::WidgetView(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, Memo *memo,
-                             RadioGroup *group)
+                       RadioGroup *group)
     : m_window(window)
     , m_cells(cells)
     , m_memo(memo)

@@ -20,8 +20,7 @@ class QWidget;
 //   control focused (Qt alone would move it on to the next control).
 class WidgetView final : public TutorView {
 public:
-    WidgetView(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, Memo *memo,
-                  RadioGroup *group);
+    WidgetView(QWidget *window, const std::array<QLineEdit *, kCellCount + 1> &cells, Memo *memo, RadioGroup *group);
 
     QString CellText(int cell) const override;
     void SetCellText(int cell, const QString &text) override;

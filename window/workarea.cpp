@@ -41,7 +41,7 @@ namespace {
 struct FreeDeleter {
     void operator()(void *reply) const { std::free(reply); }
 };
-template <typename Reply>
+template<typename Reply>
 using ReplyPointer = std::unique_ptr<Reply, FreeDeleter>;
 
 xcb_atom_t Atom(xcb_connection_t *connection, xcb_intern_atom_cookie_t cookie)
@@ -53,8 +53,7 @@ xcb_atom_t Atom(xcb_connection_t *connection, xcb_intern_atom_cookie_t cookie)
 // Values of a 32-bit CARDINAL or WINDOW property, as many as the request
 // asked for; more, when given, receives how many bytes of it are left after
 // them.
-std::vector<uint32_t> Values(xcb_connection_t *connection, xcb_get_property_cookie_t cookie,
-                             uint32_t *more = nullptr)
+std::vector<uint32_t> Values(xcb_connection_t *connection, xcb_get_property_cookie_t cookie, uint32_t *more = nullptr)
 {
     const ReplyPointer<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection, cookie, nullptr));
     if (more)
@@ -106,8 +105,8 @@ std::optional<Placement::Strut> ToStrut(const std::vector<uint32_t> &partial, co
     if (full.size() >= 4) {
         const int lastX = root.width() - 1;
         const int lastY = root.height() - 1;
-        return Placement::Strut{at(full, 0), at(full, 1), at(full, 2), at(full, 3), 0, lastY, 0, lastY,
-                                0,           lastX,       0,           lastX};
+        return Placement::Strut{at(full, 0), at(full, 1), at(full, 2), at(full, 3), 0, lastY,
+                                0,           lastY,       0,           lastX,       0, lastX};
     }
     return std::nullopt;
 }

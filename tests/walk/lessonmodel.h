@@ -235,14 +235,15 @@ struct Lesson {
         const int carryIn = CarryIn(step).value_or(0);
         const QString plusCarry = carryIn > 0 ? QStringLiteral("+") + Number(carryIn) : QString();
         const auto arithmetic = [this](const QString &expression, int value) {
-            return texts::Text("hint.arithmetic", {{"base", Base}, {"expression", expression}, {"result", InBase(value)}});
+            return texts::Text("hint.arithmetic",
+                               {{"base", Base}, {"expression", expression}, {"result", InBase(value)}});
         };
         if (place.Row != kResultRow) {
             if (place.Order == 3)
                 return RangeMessage(Base);
             const int product = Factor2(place.Row) * Factor1(place.Order) + carryIn;
-            return arithmetic(Number(Factor2(place.Row)) + QStringLiteral(".") + Number(Factor1(place.Order)) + plusCarry,
-                              product);
+            return arithmetic(
+                Number(Factor2(place.Row)) + QStringLiteral(".") + Number(Factor1(place.Order)) + plusCarry, product);
         }
         const int column = place.Order;
         if (column == 0)

@@ -48,8 +48,9 @@ public:
         , m_layoutInk(form.Edit(kFirstAnswerCell)->palette().color(QPalette::Active, QPalette::Text).rgba())
     {
         for (int cell = 1; cell <= kCellCount; ++cell) {
-            QObject::connect(form.Edit(cell), &QLineEdit::textEdited, &m_context,
-                             [this, cell](const QString &text) { m_arrived.push_back({cell, text}); });
+            QObject::connect(form.Edit(cell), &QLineEdit::textEdited, &m_context, [this, cell](const QString &text) {
+                m_arrived.push_back({cell, text});
+            });
         }
     }
 
@@ -158,11 +159,11 @@ public:
         if (board.lines.size() < 5)
             return problems;
         const auto &instruction = InstructionOf(step);
-        const bool asTable = board.lines[0] == instruction[0] && board.lines[1] == instruction[1]
-            && board.lines[2] == instruction[2];
+        const bool asTable =
+            board.lines[0] == instruction[0] && board.lines[1] == instruction[1] && board.lines[2] == instruction[2];
         const auto &followOn = InstructionOf(0, true);
         const bool asFollowOn = step == 0 && board.lines[0] == followOn[0] && board.lines[1] == followOn[1]
-            && board.lines[2] == followOn[2];
+                                && board.lines[2] == followOn[2];
         if (!asTable && !asFollowOn)
             problems.push_back("lines 0 to 2 are not the instruction of Edit" + std::to_string(current));
         const auto carry = lesson.CarryIn(step);
