@@ -69,9 +69,11 @@ windows_packages=(
     wine wine64 xvfb xauth openbox xdotool x11-apps python3-pil
 )
 
-# What the Debian 13 chroot needs: the build set, Xvfb for the window suites
-# and Qt's private headers for the suite that records accessibility events.
-debian13_packages=("${run_packages[@]}" xvfb xauth qt6ct qt6-base-private-dev)
+# What the Debian 13 chroot needs: the build set, Xvfb for the window suites,
+# Qt's Wayland platform (which the command line's test names, as on a
+# desktop) and Qt's private headers for the suite that records accessibility
+# events.
+debian13_packages=("${run_packages[@]}" xvfb xauth qt6ct qt6-wayland qt6-base-private-dev)
 
 apt_options=(-o DPkg::Lock::Timeout=600 -q)
 
