@@ -124,6 +124,18 @@ enum class Target { OpenCell, DoneCell, WaitingCell, FactorCell, Panel };
 // What the learner would see afterwards.
 enum class Outcome { Refused, Right, Wrong, NotADigit, PanelSelected };
 
+// Shows the board of 344 x 213, with Edit10 done (its right digit typed)
+// when asked; false if the window never came up.
+bool Shown(Board &board, bool done)
+{
+    board.form->show();
+    if (!QTest::qWaitForWindowExposed(board.form.get()))
+        return false;
+    if (done)
+        board.Type(10, u"2"_s);
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
@@ -320,10 +332,7 @@ void tst_AssistiveWrites::readsAsQtDoes()
     QFETCH(bool, done);
 
     Board board("344", "213");
-    board.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
-    if (done)
-        board.Type(10, u"2"_s);
+    QVERIFY(Shown(board, done));
 
     QWidget *ours = nullptr;
     QWidget *twin = nullptr;
@@ -493,10 +502,7 @@ void tst_AssistiveWrites::readsWithinTheText()
     QFETCH(bool, done);
 
     Board board("344", "213");
-    board.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(board.form.get()));
-    if (done)
-        board.Type(10, u"2"_s);
+    QVERIFY(Shown(board, done));
     QWidget *control = cell == 0 ? static_cast<QWidget *>(board.form->Memo1) : board.Cell(cell);
     QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(control)->textInterface();
     QVERIFY(text);
