@@ -553,11 +553,16 @@ public:
     QList<QVariantList> Handed;
 };
 
-// In an expected row, the length of the object's text.
+} // namespace
+#endif
+
+namespace {
+
+// In an expected row, the length of the object's text. The rows are listed
+// on every platform, and skipped where there is no AT-SPI.
 const QVariant kLength = u"length"_s;
 
 } // namespace
-#endif
 
 void tst_AssistiveWrites::bridgeCallsWithinTheText_data()
 {
