@@ -33,7 +33,10 @@ set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # The installer.
 set(NASOBENIE_INSTALLER_DESCRIPTION "Inštalátor programu ${NASOBENIE_PRODUCT_NAME}")
 set(NASOBENIE_UNINSTALL_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${PROJECT_NAME}")
+# The Start menu's folder is $STARTMENU_FOLDER to the installer, $MUI_TEMP
+# to the uninstaller.
 set(NASOBENIE_SHORTCUT "$SMPROGRAMS\\$STARTMENU_FOLDER\\${NASOBENIE_PRODUCT_NAME}.lnk")
+string(REPLACE "$STARTMENU_FOLDER" "$MUI_TEMP" NASOBENIE_UNINSTALLED_SHORTCUT "${NASOBENIE_SHORTCUT}")
 set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS -INPUTCHARSET UTF8)
 # makensis makes a 32-bit installer unless told, which a 64-bit-only
 # Windows (or Wine prefix) cannot run. The installer carries a version
@@ -44,9 +47,10 @@ set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS -INPUTCHARSET UTF8)
 # key in it has gone, and so does the copy of itself that the uninstaller
 # runs from in the temporary folder (so that it can delete its own file in
 # the program's folder), which Windows would delete only at the next start.
-# A hidden batch file beside the copy deletes it, and then itself, as soon
-# as the copy has ended; it names the copy's folder by its own name, so that
-# its text holds no letter a console's code page might lack.
+# A batch file beside the copy deletes it, and then itself, as soon as the
+# copy has ended; it names the copy's folder by its own name, so that its
+# text holds no letter a console's code page might lack. Its command
+# processor runs detached, without a console: no window opens.
 set(NASOBENIE_NSIS_DELETE_COPY [=[
   StrCmp $EXEDIR $INSTDIR done
   FileOpen $0 "$EXEDIR.cmd" w
@@ -54,8 +58,18 @@ set(NASOBENIE_NSIS_DELETE_COPY [=[
   FileWrite $0 'del "%~dp0%~n0\$EXEFILE" >nul 2>&1$\r$\nrd "%~dp0%~n0" >nul 2>&1$\r$\n'
   FileWrite $0 'set /a n+=1$\r$\nif exist "%~dp0%~n0\" if %n% lss 100000 goto again$\r$\ndel "%~f0"$\r$\n'
   FileClose $0
-  SetOutPath $TEMP
-  ExecShell open "$SYSDIR\cmd.exe" '/c "$EXEDIR.cmd"' SW_HIDE
+  System::Alloc 104
+  Pop $1
+  System::Call '*$1(i 104)'
+  System::Alloc 24
+  Pop $2
+  StrCpy $3 '"$SYSDIR\cmd.exe" /c "$EXEDIR.cmd"'
+  System::Call 'kernel32::CreateProcessW(p 0, w r3, p 0, p 0, i 0, i 8, p 0, w "$TEMP", p r1, p r2) i .r0'
+  System::Call '*$2(p .r4, p .r5)'
+  System::Call 'kernel32::CloseHandle(p r4)'
+  System::Call 'kernel32::CloseHandle(p r5)'
+  System::Free $1
+  System::Free $2
   done:]=])
 set(CPACK_NSIS_DEFINES "Target amd64-unicode
 !include FileFunc.nsh
@@ -93,7 +107,7 @@ set(CPACK_NSIS_CREATE_ICONS_EXTRA "  SetOutPath \"$INSTDIR\"
   StrCmp $1 0 +2
     GetFullPathName /SHORT $0 $0
   CreateShortCut \"${NASOBENIE_SHORTCUT}\" $0")
-set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"${NASOBENIE_SHORTCUT}\"")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "  Delete \"${NASOBENIE_UNINSTALLED_SHORTCUT}\"")
 # Where the program is and what it takes, for the list of installed programs.
 set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "  WriteRegStr SHCTX \"${NASOBENIE_UNINSTALL_KEY}\" InstallLocation $INSTDIR
   \${GetSize} $INSTDIR /S=0K $0 $1 $2

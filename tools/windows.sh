@@ -36,7 +36,7 @@ build() {
         -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING="$testing" \
         -DNASOBENIE_BENCH=OFF -DNASOBENIE_DESKTOP_TESTS=OFF >/dev/null
     cmake --build "$build_dir" --parallel 2
-    phase "packing the installer and the zip"
+    phase "packing the installer, the zip and the Windows Installer package"
     (cd "$build_dir" && cpack -G NSIS >/dev/null && cpack -G ZIP >/dev/null && cpack -G External >/dev/null)
     local file
     for file in "$build_dir"/nasobenie-*-win64.{exe,zip,msi}; do

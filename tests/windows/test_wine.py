@@ -5,7 +5,7 @@
     tests/windows/test_wine.py BUILD_DIR QT_DIR [CLASS]...
 
 BUILD_DIR is the Windows build (tools/windows.sh test makes it, with the
-unit suites, the installer and the zip); QT_DIR the Qt for Windows it was
+unit suites, the installer, the zip and the .msi); QT_DIR the Qt for Windows it was
 built against.
 
 Everything runs on a private X server (with openbox, so that the window gets
@@ -19,11 +19,19 @@ started from its Start menu shortcut's target, its window is compared with
 the Linux window (docs/screenshot.png, the picture tools/screenshot.py takes
 of it), a whole exercise is worked by keys and clicks with a wrong digit on
 the way, the window is closed as a user closes it, and the uninstaller
-removes everything it installed. Last, in a prefix and on a larger screen of
-their own, Windows set to 150 % (144 dpi): the program unpacked from the
-portable .zip must show its window scaled whole, with nothing clipped.
+removes everything it installed, leaving nothing behind. The Windows
+Installer package installs over an older version of itself (made by the
+test from the package's source), starts from its shortcut, refuses an older
+version over itself and is removed without a trace. Both installers install
+into a folder with Slovak letters outside Windows' Western code page, in the
+English prefix and in a Slovak one of its own, and their shortcuts start the
+program. Last, in a prefix and on a larger screen of their own, Windows set
+to 150 % (144 dpi): the program unpacked from the portable .zip must show
+its window scaled whole, with nothing clipped.
 
-Needs Debian's Python (/usr/bin/python3) for PIL.
+Needs Debian's Python (/usr/bin/python3) for PIL, wixl and msitools for the
+Windows Installer package, and the Slovak locale or Debian's locales package
+to make it.
 """
 
 import glob
@@ -584,19 +592,15 @@ def start_menu_shortcuts(prefix):
 
 def start_from_shortcut(test, prefix, desktop, shortcut):
     """Starts the program as a user does from the Start menu: the shell
-    reads the shortcut and starts its target. Its window must open; it is
-    closed as a user closes it."""
-    process = prefix.start(["wine", "start", "/wait", shortcut])
-    try:
-        window_id = desktop.find_window("nasobenie")
-        desktop.xdotool("windowactivate", "--sync", window_id)
-        desktop.key("alt+F4")
-        process.wait(timeout=60)
-        prefix.wait()
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
+    reads the shortcut and starts its target (through rundll32, which opens
+    no console: Wine's console has no face in a prefix without fonts). Its
+    window must open; it is closed as a user closes it, and then every
+    process of the prefix ends."""
+    prefix.run(["wine", "rundll32.exe", "shell32.dll,ShellExec_RunDLL", shortcut], check=True)
+    window_id = desktop.find_window("nasobenie")
+    desktop.xdotool("windowactivate", "--sync", window_id)
+    desktop.key("alt+F4")
+    prefix.wait(timeout=60)
 
 
 class Traces:
@@ -984,12 +988,15 @@ def check_slovak_folder(test, prefix, desktop, build_dir):
     Start menu shortcut, and each uninstall leaves nothing."""
     installer = os.path.join(build_dir, f"nasobenie-{VERSION}-win64.exe")
     package = os.path.join(build_dir, f"nasobenie-{VERSION}-win64.msi")
+    # The classroom's folder, which the administrator keeps.
+    os.makedirs(prefix.unix(SLOVAK_FOLDER.rsplit("\\", 1)[0]), exist_ok=True)
     for kind in ("NSIS", "Windows Installer"):
         with test.subTest(package=kind):
             traces = Traces(prefix, [msi_property(package, "ProductCode")])
             if kind == "NSIS":
-                # The folder last, unquoted, as the installer wants it.
-                prefix.run(["wine", "cmd", "/c", f"{windows_path(installer)} /S /D={SLOVAK_FOLDER}"], check=True)
+                # The folder last and unquoted, as the installer wants it: in
+                # words, which Wine joins with spaces and leaves unquoted.
+                prefix.run(["wine", installer, "/S", *f"/D={SLOVAK_FOLDER}".split(" ")], check=True)
                 prefix.wait()
                 entry = prefix.registry_key("HKLM", UNINSTALL_KEY) or {}
                 test.assertEqual(entry.get("InstallLocation"), SLOVAK_FOLDER)
