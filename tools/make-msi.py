@@ -5,12 +5,13 @@
 
     tools/make-msi.py OUTPUT.msi FOLDER --name NAME --version X.Y.Z
         --manufacturer NAME --description TEXT --upgrade-code GUID
-        --icon FILE.ico --program FILE.exe
+        --icon FILE.ico --program FILE.exe --key KEY
 
 Every file under FOLDER is installed for every user of the machine into
 Program Files\\NAME, in the same folders; the Start menu gets a folder NAME
 with a shortcut NAME to the program; the list of installed programs shows
-NAME with its version, manufacturer, icon and folder. The upgrade code
+NAME with its version, manufacturer, icon and folder; HKLM\Software\KEY
+keeps the folder. The upgrade code
 stays the same in every version of the program: a newer package replaces an
 installed older one, and an older package refuses to replace a newer one.
 `msiexec /i OUTPUT.msi /qn` installs without a question, `msiexec /x
@@ -71,6 +72,12 @@ def wxs(folder, options, base):
     sequence = ET.SubElement(product, "InstallExecuteSequence")
     ET.SubElement(sequence, "Custom", {"Action": "SetInstallLocation", "Sequence": "1001"})
 
+    # The folder the administrator chose, kept for an upgrade and the
+    # removal to find (Wine's Windows Installer, unlike Windows', forgets it),
+    # under a key of the program's own that goes with the last value in it.
+    remembered = {"Root": "HKLM", "Key": "Software\\" + options.key, "Name": "InstallDir"}
+    search = ET.SubElement(product, "Property", {"Id": "INSTALLDIR"})
+    ET.SubElement(search, "RegistrySearch", {"Id": "RememberedFolder", "Type": "raw", "Win64": "yes", **remembered})
     target = ET.SubElement(product, "Directory", {"Id": "TARGETDIR", "Name": "SourceDir"})
     program_files = ET.SubElement(target, "Directory", {"Id": "ProgramFiles64Folder"})
     install_dir = ET.SubElement(program_files, "Directory", {"Id": "INSTALLDIR", "Name": options.name})
@@ -91,6 +98,12 @@ def wxs(folder, options, base):
     ET.SubElement(shortcut, "RemoveFolder", {"Id": "ProgramMenuDir", "On": "uninstall"})
     ET.SubElement(feature, "ComponentRef", {"Id": "StartMenu"})
 
+    remember = ET.SubElement(install_dir, "Component", {
+        "Id": "RememberedFolder", "Win64": "yes", "Guid": str(uuid.uuid5(upgrade, "folder")).upper(),
+    })
+    ET.SubElement(remember, "RegistryValue", {"Type": "string", "Value": "[INSTALLDIR]", "KeyPath": "yes",
+                                              **remembered})
+    ET.SubElement(feature, "ComponentRef", {"Id": "RememberedFolder"})
     directories = {"": install_dir}
     found_program = False
     for dirpath, dirnames, filenames in os.walk(folder):
@@ -123,7 +136,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("output")
     parser.add_argument("folder")
-    for name in ("name", "version", "manufacturer", "description", "upgrade-code", "icon", "program"):
+    for name in ("name", "version", "manufacturer", "description", "upgrade-code", "icon", "program", "key"):
         parser.add_argument("--" + name, required=True)
     options = parser.parse_args()
     source = os.path.splitext(options.output)[0] + ".wxs"

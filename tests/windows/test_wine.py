@@ -919,6 +919,47 @@ class Installed(WineTest):
         window.client(window.settled()).save(os.path.join(self.folder, "screenshot-next-exercise.png"))
 
 
+class OwnPrefix(unittest.TestCase):
+    """A Wine prefix and a desktop (SCREEN, with ROOM kept free at its
+    edges) of the class's own, in the build folder's FOLDER, made anew;
+    environment() gives the prefix's extra environment, prepare() readies
+    it once it is made."""
+
+    FOLDER = None
+    SCREEN = SCREEN
+    ROOM = TASK_BAR
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = os.path.join(WineTest.build_dir, cls.FOLDER)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        os.makedirs(cls.folder)
+        cls.prefix = None
+        cls.desktop = Desktop(cls.SCREEN, cls.ROOM).__enter__()
+        try:
+            cls.prefix = WinePrefix(cls.folder, cls.desktop.session)
+            cls.prefix.env.update(cls.environment())
+            cls.prefix.boot()
+            cls.prepare()
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def environment(cls):
+        return {}
+
+    @classmethod
+    def prepare(cls):
+        pass
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.prefix:
+            cls.prefix.stop()
+        cls.desktop.__exit__(None, None, None)
+
+
 class Packages(unittest.TestCase):
     """What the packages say of themselves, read on this machine."""
 
@@ -1022,17 +1063,16 @@ class SlovakFolderInEnglishWindows(WineTest):
         check_slovak_folder(self, self.prefix, self.desktop, self.build_dir)
 
 
-class SlovakFolderInSlovakWindows(unittest.TestCase):
+class SlovakFolderInSlovakWindows(OwnPrefix):
     """A Slovak Windows (code page 1250), in a prefix of its own made in
     Wine's Slovak locale (LANG=sk_SK.UTF-8): where this machine has not
     got that locale, it is compiled into the test's folder from the source
     Debian's locales package keeps."""
 
+    FOLDER = "wine-slovak"
+
     @classmethod
-    def setUpClass(cls):
-        cls.folder = os.path.join(WineTest.build_dir, "wine-slovak")
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        os.makedirs(cls.folder)
+    def environment(cls):
         language = {"LANG": "sk_SK.UTF-8", "LC_ALL": "sk_SK.UTF-8"}
         if not re.search(r"^sk_SK\.utf-?8$", subprocess.run(["locale", "-a"], capture_output=True,
                                                                text=True).stdout, re.M | re.I):
@@ -1043,60 +1083,33 @@ class SlovakFolderInSlovakWindows(unittest.TestCase):
             if not os.path.isdir(os.path.join(locales, "sk_SK.UTF-8")):
                 raise unittest.SkipTest(f"no Slovak locale, and localedef cannot make it: {made.stderr}")
             language["LOCPATH"] = locales
-        cls.desktop = Desktop().__enter__()
-        try:
-            cls.prefix = WinePrefix(cls.folder, cls.desktop.session)
-            cls.prefix.env.update(language)
-            cls.prefix.boot()
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        if getattr(cls, "prefix", None):
-            cls.prefix.stop()
-        if getattr(cls, "desktop", None):
-            cls.desktop.__exit__(None, None, None)
+        return language
 
     def test_shortcuts_start_the_program(self):
         self.assertEqual(self.prefix.registry_key("HKLM", CODE_PAGES)["ACP"], "1250")
         check_slovak_folder(self, self.prefix, self.desktop, WineTest.build_dir)
 
 
-class HighDpi(unittest.TestCase):
+class HighDpi(OwnPrefix):
     """The portable .zip's program on a Windows set to 150 % (144 dpi), on a
     screen of its own where the scaled window fits: Qt scales the whole
     window by 1.5, the fixed layout with it, and nothing is clipped or left
     at its size at 96 dpi. The Linux window (docs/screenshot.png) is the
     measure, scaled."""
 
+    FOLDER = "wine-high-dpi"
     DPI = 144
     SCALE = DPI / 96
     SCREEN = (1920, 1080)
+    ROOM = None
 
     @classmethod
-    def setUpClass(cls):
-        cls.folder = os.path.join(WineTest.build_dir, "wine-high-dpi")
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        cls.desktop = Desktop(cls.SCREEN, None).__enter__()
-        try:
-            cls.prefix = WinePrefix(cls.folder, cls.desktop.session)
-            cls.prefix.boot()
-            # Windows' display scale, which Wine keeps where Windows does.
-            cls.prefix.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
-                            "REG_DWORD", "/d", str(cls.DPI), "/f"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-            cls.prefix.wait()
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        if getattr(cls, "prefix", None):
-            cls.prefix.stop()
-        cls.desktop.__exit__(None, None, None)
+    def prepare(cls):
+        # Windows' display scale, which Wine keeps where Windows does.
+        cls.prefix.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                        "REG_DWORD", "/d", str(cls.DPI), "/f"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        cls.prefix.wait()
 
     def scaled(self, box):
         """A box (left, top, right, bottom) of the layout at this scale."""
