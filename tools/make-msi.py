@@ -122,8 +122,8 @@ def wxs(folder, options, base):
                 "Id": identifier("component", relative), "Win64": "yes",
                 "Guid": str(uuid.uuid5(upgrade, "file " + relative.lower())).upper(),
             })
-            ET.SubElement(component, "File", {"Id": identifier("file", relative), "Source": os.path.relpath(os.path.join(dirpath, name), base),
-                                              "KeyPath": "yes"})
+            ET.SubElement(component, "File", {"Id": identifier("file", relative), "KeyPath": "yes",
+                                              "Source": os.path.relpath(os.path.join(dirpath, name), base)})
             ET.SubElement(feature, "ComponentRef", {"Id": component.get("Id")})
             found_program = found_program or relative == options.program
     if not found_program:

@@ -257,14 +257,17 @@ def version_resource(path):
     header = struct.unpack_from("<I", data, 0x3C)[0]
     if data[header:header + 4] != b"PE\0\0":
         raise ValueError(f"{path}: not a PE file")
-    sections, optional_size = struct.unpack_from("<H", data, header + 6)[0], struct.unpack_from("<H", data, header + 20)[0]
+    sections = struct.unpack_from("<H", data, header + 6)[0]
+    optional_size = struct.unpack_from("<H", data, header + 20)[0]
     optional = header + 24
     directories = optional + (112 if struct.unpack_from("<H", data, optional)[0] == 0x20B else 96)
     resources_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
 
+    table = optional + optional_size
+
     def offset(rva):
         for number in range(sections):
-            _, size, address, raw_size, raw = struct.unpack_from("<8sIIII", data, optional + optional_size + 40 * number)
+            _, size, address, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * number)
             if address <= rva < address + max(size, raw_size):
                 return raw + rva - address
         raise ValueError(f"{path}: address {rva:#x} in no section")
@@ -301,13 +304,16 @@ def version_resource(path):
     key, fixed, children, _ = parse(0)
     if key != "VS_VERSION_INFO":
         raise ValueError(f"{path}: {key}")
-    file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<IIII", fixed, 8)
     strings = {}
     for name, _, tables, _ in children:
         if name == "StringFileInfo" and tables:
             strings = {entry[0]: entry[1] for entry in tables[0][2]}
-    version = lambda ms, ls: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)  # noqa: E731
-    return version(file_ms, file_ls), version(product_ms, product_ls), strings
+    # VS_FIXEDFILEINFO: the file's and the product's versions, each as two
+    # numbers of two halves.
+    versions = struct.unpack_from("<IIII", fixed, 8)
+    file_version, product_version = ((high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF)
+                                     for high, low in (versions[:2], versions[2:]))
+    return file_version, product_version, strings
 
 
 # What the window shows, read from screenshots.
