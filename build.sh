@@ -67,6 +67,7 @@ windows_packages=(
     g++-mingw-w64-x86-64-posix dpkg-dev xz-utils ninja-build cmake
     qt6-base-dev qt6-base-dev-tools nsis python3 fonts-liberation2 qt6-translations-l10n
     wine wine64 xvfb xauth openbox xdotool x11-apps python3-pil
+    wixl msitools locales
 )
 
 # What the Debian 13 chroot needs: the build set, Xvfb for the window suites,

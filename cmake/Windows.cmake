@@ -9,6 +9,7 @@
 set(NASOBENIE_PRODUCT_NAME "Písomné násobenie")
 set(NASOBENIE_WINDOW_TITLE "Písomné násobenie v pozičných sústavách")
 set(NASOBENIE_PUBLISHER "Nasobenie developers")
+set(NASOBENIE_COPYRIGHT "© The Písomné násobenie contributors, MIT License")
 
 # The console a command line was typed in, and the shipped face.
 target_sources(nasobenie PRIVATE ${PROJECT_SOURCE_DIR}/program/windowsstart.cpp)
@@ -102,39 +103,6 @@ install(FILES ${NASOBENIE_QTBASE_SK} DESTINATION translations)
 install(TARGETS nasobenie RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
-# The installer: 64-bit, for every user of the machine under Program Files,
-# a Start menu shortcut with the program's icon, an entry in the list of
-# installed programs, and an uninstaller that removes all of it. /S installs
-# and uninstalls without a question. The same files go into a .zip that runs
-# from wherever it is unpacked.
-set(CPACK_GENERATOR NSIS ZIP)
-set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR ${NASOBENIE_PUBLISHER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${NASOBENIE_WINDOW_TITLE}")
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
-set(CPACK_PACKAGE_INSTALL_DIRECTORY "${NASOBENIE_PRODUCT_NAME}")
-set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY ${PROJECT_NAME})
-set(CPACK_PACKAGE_EXECUTABLES ${PROJECT_NAME} "${NASOBENIE_PRODUCT_NAME}")
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-
-set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS -INPUTCHARSET UTF8)
-# makensis makes a 32-bit installer unless told, which a 64-bit-only
-# Windows (or Wine prefix) cannot run.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode")
-set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-set(CPACK_NSIS_PACKAGE_NAME "${NASOBENIE_PRODUCT_NAME}")
-set(CPACK_NSIS_DISPLAY_NAME "${NASOBENIE_PRODUCT_NAME}")
-set(CPACK_NSIS_INSTALLED_ICON_NAME ${PROJECT_NAME}.exe)
-set(CPACK_NSIS_MUI_ICON ${NASOBENIE_ICO})
-set(CPACK_NSIS_MUI_UNIICON ${NASOBENIE_ICO})
-set(CPACK_NSIS_CONTACT "nasobenie@users.noreply.github.com")
-set(CPACK_NSIS_URL_INFO_ABOUT "https://github.com/nasobenie/nasobenie")
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
-set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
-set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
-
-include(CPack)
+# The installer, the portable .zip and the Windows Installer package, all
+# from the install rules above.
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)

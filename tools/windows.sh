@@ -6,8 +6,10 @@
 #   tools/windows.sh build   Qt for Windows (built once from Debian's source
 #                            and cached, tools/windows-qt.sh), the program
 #                            with MinGW-w64, and from it the installer
-#                            nasobenie-<version>-win64.exe and the portable
-#                            nasobenie-<version>-win64.zip in build/windows/
+#                            nasobenie-<version>-win64.exe, the portable
+#                            nasobenie-<version>-win64.zip and the Windows
+#                            Installer package nasobenie-<version>-win64.msi
+#                            in build/windows/
 #   tools/windows.sh test    the same build with the unit suites, then the
 #                            suites and the installed program under Wine
 #                            (tests/windows/test_wine.py), in a Wine prefix of
@@ -32,10 +34,10 @@ build() {
     cmake -S "$here" --preset windows -B "$build_dir" \
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DBUILD_TESTING="$testing" >/dev/null
     cmake --build "$build_dir" --parallel 2
-    phase "packing the installer and the zip"
-    (cd "$build_dir" && cpack -G NSIS >/dev/null && cpack -G ZIP >/dev/null)
+    phase "packing the installer, the zip and the Windows Installer package"
+    (cd "$build_dir" && cpack -G NSIS >/dev/null && cpack -G ZIP >/dev/null && cpack -G External >/dev/null)
     local file
-    for file in "$build_dir"/nasobenie-*-win64.{exe,zip}; do
+    for file in "$build_dir"/nasobenie-*-win64.{exe,zip,msi}; do
         echo "windows: $file, $(du -k "$file" | cut -f1) kB"
     done
 }

@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: MIT
 """The Windows build as a Windows user gets it, run under Wine:
 
-    tests/windows/test_wine.py BUILD_DIR QT_DIR [UnitSuites|Installed|HighDpi]...
+    tests/windows/test_wine.py BUILD_DIR QT_DIR [CLASS]...
 
 BUILD_DIR is the Windows build (tools/windows.sh test makes it, with the
-unit suites, the installer and the zip); QT_DIR the Qt for Windows it was
+unit suites, the installer, the zip and the .msi); QT_DIR the Qt for Windows it was
 built against.
 
 Everything runs on a private X server (with openbox, so that the window gets
@@ -21,13 +21,22 @@ of it), a whole exercise is worked by keys and clicks with a wrong digit on
 the way, the window is closed as a user closes it, the context menus are
 checked for Qt's texts in Slovak from the installed folder, --help and a
 wrong argument are read through pipes as UTF-8, and the uninstaller removes
-everything it installed. Last, in a prefix and on a larger screen of
-their own, Windows set to 150 % (144 dpi): the program unpacked from the
-portable .zip must show its window scaled whole, with nothing clipped.
+everything it installed, leaving nothing behind. The Windows Installer
+package installs over an older version of itself (made by the test from the
+package's source), starts from its shortcut, refuses an older version over
+itself and is removed without a trace. Both installers install into a
+folder with Slovak letters outside Windows' Western code page, in the
+English prefix and in a Slovak one of its own, and their shortcuts start
+the program. Last, in a prefix and on a larger screen of their own, Windows
+set to 150 % (144 dpi): the program unpacked from the portable .zip must
+show its window scaled whole, with nothing clipped.
 
-Needs Debian's Python (/usr/bin/python3) for PIL.
+Needs Debian's Python (/usr/bin/python3) for PIL, wixl and msitools for the
+Windows Installer package, and the Slovak locale or Debian's locales package
+to make it.
 """
 
+import glob
 import os
 import re
 import shutil
@@ -37,7 +46,9 @@ import sys
 import tempfile
 import time
 import unittest
+import uuid
 import zipfile
+from xml.etree import ElementTree
 
 from PIL import Image, ImageChops, ImageDraw, ImageFont
 
@@ -60,6 +71,14 @@ PUBLISHER = "Nasobenie developers"
 INSTALL_DIR = "C:\\Program Files\\" + PRODUCT
 SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + PRODUCT + "\\" + PRODUCT + ".lnk"
 UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\nasobenie"
+UNINSTALL_KEYS = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+# A folder a Slovak administrator may choose, with letters outside Windows'
+# Western code page (1252), which an English Windows uses for ANSI strings.
+SLOVAK_FOLDER = "C:\\Učebňa 3.č\\" + PRODUCT
+# Where Windows keeps its code pages, the ANSI one as ACP.
+CODE_PAGES = "System\\CurrentControlSet\\Control\\Nls\\Codepage"
+# An older version of the Windows Installer package, made by the test.
+OLDER_VERSION = "0.9.0"
 # Everything the installer puts into its folder, and nothing else.
 INSTALLED_FILES = sorted([
     "nasobenie.exe", "Uninstall.exe", "LICENSE.txt",
@@ -175,13 +194,14 @@ class WinePrefix:
 
     def registry_key(self, hive, key):
         """The values of a key as Wine wrote them to system.reg or user.reg,
-        or None for no such key."""
+        strings and DWORDs (as numbers), or None for no such key."""
         file = os.path.join(self.path, "system.reg" if hive == "HKLM" else "user.reg")
         with open(file, encoding="utf-8", errors="replace") as reg:
             text = reg.read()
-        header = "[" + key.replace("\\", "\\\\") + "]"
+        # Key names in any case, as Windows takes them.
+        header = "[" + key.replace("\\", "\\\\").lower() + "]"
         start = next((m.end() for m in re.finditer(r"^\[[^\n]*\]", text, re.M)
-                      if m.group(0).split("]")[0] + "]" == header), None)
+                      if m.group(0).split("]")[0].lower() + "]" == header), None)
         if start is None:
             return None
         end = text.find("\n[", start)
@@ -192,6 +212,8 @@ class WinePrefix:
             values[name] = re.sub(r"\\(x[0-9a-fA-F]{1,4}|.)",
                                   lambda m: chr(int(m.group(1)[1:], 16)) if m.group(1)[0] == "x" and
                                   len(m.group(1)) > 1 else m.group(1), value)
+        for name, value in re.findall(r'^"([^"]*)"=dword:([0-9a-fA-F]{8})$', text[start:end], re.M):
+            values[name] = int(value, 16)
         return values
 
 
@@ -233,6 +255,73 @@ def shortcut_target(lnk):
             strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")
             at += 2 + count * width
     return target, strings.get("workdir", ""), strings.get("arguments", "")
+
+
+def version_resource(path):
+    """The version resource of a Windows program (PE file): its fixed file
+    and product versions, as (major, minor, patch, build) each, and the
+    strings of its first string table, read from the resource section."""
+    data = open(path, "rb").read()
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    if data[header:header + 4] != b"PE\0\0":
+        raise ValueError(f"{path}: not a PE file")
+    sections = struct.unpack_from("<H", data, header + 6)[0]
+    optional_size = struct.unpack_from("<H", data, header + 20)[0]
+    optional = header + 24
+    directories = optional + (112 if struct.unpack_from("<H", data, optional)[0] == 0x20B else 96)
+    resources_rva = struct.unpack_from("<I", data, directories + 2 * 8)[0]
+
+    table = optional + optional_size
+
+    def offset(rva):
+        for number in range(sections):
+            _, size, address, raw_size, raw = struct.unpack_from("<8sIIII", data, table + 40 * number)
+            if address <= rva < address + max(size, raw_size):
+                return raw + rva - address
+        raise ValueError(f"{path}: address {rva:#x} in no section")
+    root = offset(resources_rva)
+
+    def first_entry(table, wanted=None):
+        named, numbered = struct.unpack_from("<HH", data, table + 12)
+        for number in range(named + numbered):
+            name, target = struct.unpack_from("<II", data, table + 16 + 8 * number)
+            if wanted is None or name == wanted:
+                return target
+        raise ValueError(f"{path}: no version resource")
+    # Type RT_VERSION (16), then its first name and first language.
+    entry = first_entry(root + (first_entry(root, 16) & 0x7FFFFFFF))
+    entry = first_entry(root + (entry & 0x7FFFFFFF))
+    rva, size = struct.unpack_from("<II", data, root + entry)
+    block = data[offset(rva):offset(rva) + size]
+
+    def parse(at):
+        """One block of the resource: its key, value and children."""
+        length, value_length, text = struct.unpack_from("<HHH", block, at)
+        end = at + 6
+        while block[end:end + 2] != b"\0\0":
+            end += 2
+        key = block[at + 6:end].decode("utf-16-le")
+        value_at = (end + 2 + 3) & ~3
+        value_size = value_length * 2 if text else value_length
+        value = block[value_at:value_at + value_size]
+        children, child = [], (value_at + value_size + 3) & ~3
+        while child < at + length:
+            children.append(parse(child))
+            child = (child + children[-1][3] + 3) & ~3
+        return key, value.decode("utf-16-le").rstrip("\0") if text else value, children, length
+    key, fixed, children, _ = parse(0)
+    if key != "VS_VERSION_INFO":
+        raise ValueError(f"{path}: {key}")
+    strings = {}
+    for name, _, tables, _ in children:
+        if name == "StringFileInfo" and tables:
+            strings = {entry[0]: entry[1] for entry in tables[0][2]}
+    # VS_FIXEDFILEINFO: the file's and the product's versions, each as two
+    # numbers of two halves.
+    versions = struct.unpack_from("<IIII", fixed, 8)
+    file_version, product_version = ((high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF)
+                                     for high, low in (versions[:2], versions[2:]))
+    return file_version, product_version, strings
 
 
 # What the window shows, read from screenshots.
@@ -445,6 +534,122 @@ def unpack_portable(test, prefix, build_dir):
     return "C:\\" + folder + "\\nasobenie.exe"
 
 
+def msi_property(package, name):
+    """A property of a Windows Installer package, read by msitools."""
+    table = subprocess.run(["msiinfo", "export", package, "Property"], capture_output=True, text=True,
+                           check=True).stdout
+    values = dict(line.split("\t", 1) for line in table.splitlines()[3:] if "\t" in line)
+    return values[name]
+
+
+def packed_code(code):
+    """A GUID as Windows Installer writes it into the names of its registry
+    keys: each group's hex digits reversed, the last two groups' in pairs."""
+    digits = code.strip("{}").replace("-", "").upper()
+    return (digits[7::-1] + digits[11:7:-1] + digits[15:11:-1]
+            + "".join(digits[i + 1] + digits[i] for i in range(16, 32, 2)))
+
+
+def older_package(build_dir, folder):
+    """The build's Windows Installer package made anew from its source as
+    OLDER_VERSION, with a product code of its own and one file more, a file
+    the older version had and the newer has not; returns the package."""
+    sources = glob.glob(os.path.join(build_dir, "_CPack_Packages", "*", "External", f"nasobenie-{VERSION}-win64.wxs"))
+    if len(sources) != 1:
+        raise AssertionError(f"the package's source in {build_dir}: {sources}")
+    wix = "http://schemas.microsoft.com/wix/2006/wi"
+    ElementTree.register_namespace("", wix)
+    tree = ElementTree.parse(sources[0])
+    product = tree.find(f"{{{wix}}}Product")
+    product.set("Version", OLDER_VERSION)
+    product.set("Id", str(uuid.uuid4()).upper())
+    # wixl finds a file by its path from the source's folder.
+    for element in tree.iter():
+        for attribute in ("Source", "SourceFile"):
+            if element.get(attribute):
+                path = os.path.join(os.path.dirname(sources[0]), element.get(attribute))
+                element.set(attribute, os.path.relpath(path, folder))
+    with open(os.path.join(folder, "older.txt"), "w") as extra:
+        extra.write(OLDER_VERSION + "\n")
+    component = ElementTree.SubElement(tree.find(f".//{{{wix}}}Directory[@Id='INSTALLDIR']"), f"{{{wix}}}Component",
+                                       {"Id": "older", "Guid": str(uuid.uuid4()).upper(), "Win64": "yes"})
+    ElementTree.SubElement(component, f"{{{wix}}}File", {"Id": "older.txt", "Source": "older.txt", "KeyPath": "yes"})
+    ElementTree.SubElement(tree.find(f".//{{{wix}}}Feature"), f"{{{wix}}}ComponentRef", {"Id": "older"})
+    source = os.path.join(folder, "older.wxs")
+    tree.write(source, encoding="utf-8", xml_declaration=True)
+    package = os.path.join(folder, f"nasobenie-{OLDER_VERSION}-win64.msi")
+    subprocess.run(["wixl", "--arch", "x64", "--output", package, source], check=True, capture_output=True)
+    return package
+
+
+def msiexec(prefix, action, package, *properties):
+    """msiexec's exit status for action (/i or /x) on package, silently."""
+    status = prefix.run(["wine", "msiexec", action, windows_path(package), "/qn", *properties]).returncode
+    prefix.wait()
+    return status
+
+
+def start_menu_shortcuts(prefix):
+    """The Start menu's shortcuts in its folder PRODUCT, all users' or a
+    user's (Wine's Windows Installer makes a per-machine package's shortcuts
+    in the installing user's Start menu), as Windows paths."""
+    menus = ["C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"]
+    menus += [f"C:\\users\\{user}\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"
+              for user in os.listdir(prefix.unix("C:\\users"))]
+    found = []
+    for menu in menus:
+        folder = menu + "\\" + PRODUCT
+        if os.path.isdir(prefix.unix(folder)):
+            found += [folder + "\\" + name for name in sorted(os.listdir(prefix.unix(folder)))]
+    return found
+
+
+def start_from_shortcut(test, prefix, desktop, shortcut):
+    """Starts the program as a user does from the Start menu: the shell
+    reads the shortcut and starts its target (through rundll32, which opens
+    no console: Wine's console has no face in a prefix without fonts). Its
+    window must open; it is closed as a user closes it, and then every
+    process of the prefix ends."""
+    prefix.run(["wine", "rundll32.exe", "shell32.dll,ShellExec_RunDLL", shortcut], check=True)
+    window_id = desktop.find_window("nasobenie")
+    desktop.xdotool("windowactivate", "--sync", window_id)
+    desktop.key("alt+F4")
+    prefix.wait(timeout=60)
+
+
+class Traces:
+    """What a Wine prefix holds before an install: every file and folder on
+    its drive C:, and the registry's keys that name one of needles (the
+    program, its folder, its publisher, a package's codes). left() tells what
+    is there after the uninstall and was not before."""
+
+    def __init__(self, prefix, needles=()):
+        self.prefix = prefix
+        self.needles = [needle.lower() for needle in ("sobenie", *needles)]
+        self.before = self.take()
+
+    def take(self):
+        self.prefix.wait()
+        root = self.prefix.unix("C:\\")
+        found = {os.path.relpath(os.path.join(folder, name), root)
+                 for folder, folders, files in os.walk(root) for name in folders + files}
+        for hive in ("system.reg", "user.reg"):
+            with open(os.path.join(self.prefix.path, hive), encoding="utf-8", errors="replace") as reg:
+                for block in re.split(r"\n(?=\[)", reg.read()):
+                    if any(needle in block.lower() for needle in self.needles):
+                        found.add(f"{hive} {block.splitlines()[0].split('] ')[0]}]")
+        return found
+
+    def left(self):
+        left = self.take() - self.before
+        # Windows Installer's own cache folder, which every Windows has, may
+        # be made by the first install and stays, empty.
+        cache = os.path.join("windows", "Installer")
+        if cache in left and not os.listdir(self.prefix.unix("C:\\windows\\Installer")):
+            left.remove(cache)
+        return sorted(left)
+
+
 class WineTest(unittest.TestCase):
     """One private desktop and one Wine prefix, under the build folder's
     wine/, for every test of the run."""
@@ -535,6 +740,7 @@ class Installed(WineTest):
     installer = None
 
     def test_install_run_and_uninstall(self):
+        traces = Traces(self.prefix)
         started = time.monotonic()
         install(self, self.prefix, self.build_dir)
         print(f"silent install: {time.monotonic() - started:.1f} s", file=sys.stderr)
@@ -547,12 +753,17 @@ class Installed(WineTest):
                              (PRODUCT, VERSION, PUBLISHER))
             self.assertEqual(entry.get("DisplayIcon"), INSTALL_DIR + "\\nasobenie.exe")
             self.assertEqual(entry.get("UninstallString"), '"' + INSTALL_DIR + '\\Uninstall.exe"')
+            self.assertEqual(entry.get("InstallLocation"), INSTALL_DIR)
+            # In kilobytes, as Windows sums up what the folder takes.
+            folder = self.prefix.unix(INSTALL_DIR)
+            size = sum(os.path.getsize(os.path.join(d, n)) for d, _, names in os.walk(folder) for n in names)
+            self.assertAlmostEqual(entry.get("EstimatedSize"), size / 1024, delta=len(INSTALLED_FILES) + 1)
         with self.subTest("version resource"):
-            exe = open(self.prefix.unix(INSTALL_DIR + "\\nasobenie.exe"), "rb").read()
-            for name, value in (("ProductName", PRODUCT), ("ProductVersion", VERSION),
-                                ("FileDescription", TITLE)):
-                self.assertIn((name + "\0").encode("utf-16-le"), exe)
-                self.assertIn((value + "\0").encode("utf-16-le"), exe)
+            file_version, product_version, strings = version_resource(
+                self.prefix.unix(INSTALL_DIR + "\\nasobenie.exe"))
+            self.assertEqual((strings["ProductName"], strings["ProductVersion"], strings["FileDescription"],
+                              strings["CompanyName"]), (PRODUCT, VERSION, TITLE, PUBLISHER))
+            self.assertEqual(product_version, tuple(map(int, VERSION.split("."))) + (0,))
         target, workdir, arguments = shortcut_target(self.prefix.unix(SHORTCUT))
         self.assertEqual((target, arguments), (INSTALL_DIR + "\\nasobenie.exe", ""))
 
@@ -568,6 +779,9 @@ class Installed(WineTest):
         self.assertFalse(os.path.exists(self.prefix.unix(INSTALL_DIR)), "the program's folder is left")
         self.assertFalse(os.path.exists(os.path.dirname(self.prefix.unix(SHORTCUT))), "the Start menu folder is left")
         self.assertIsNone(self.prefix.registry_key("HKLM", UNINSTALL_KEY), "the uninstall entry is left")
+        # Nothing else either: not the publisher's key, not the copy of
+        # itself the uninstaller ran from in the temporary folder.
+        self.assertEqual(traces.left(), [])
 
     def check_installed_files(self):
         folder = self.prefix.unix(INSTALL_DIR)
@@ -756,39 +970,197 @@ class Installed(WineTest):
         window.client(window.settled()).save(os.path.join(self.folder, "screenshot-next-exercise.png"))
 
 
-class HighDpi(unittest.TestCase):
+class OwnPrefix(unittest.TestCase):
+    """A Wine prefix and a desktop (SCREEN, with ROOM kept free at its
+    edges) of the class's own, in the build folder's FOLDER, made anew;
+    environment() gives the prefix's extra environment, prepare() readies
+    it once it is made."""
+
+    FOLDER = None
+    SCREEN = SCREEN
+    ROOM = TASK_BAR
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = os.path.join(WineTest.build_dir, cls.FOLDER)
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        os.makedirs(cls.folder)
+        cls.prefix = None
+        cls.desktop = Desktop(cls.SCREEN, cls.ROOM).__enter__()
+        try:
+            cls.prefix = WinePrefix(cls.folder, cls.desktop.session)
+            cls.prefix.env.update(cls.environment())
+            cls.prefix.boot()
+            cls.prepare()
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def environment(cls):
+        return {}
+
+    @classmethod
+    def prepare(cls):
+        pass
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.prefix:
+            cls.prefix.stop()
+        cls.desktop.__exit__(None, None, None)
+
+
+class Packages(unittest.TestCase):
+    """What the packages say of themselves, read on this machine."""
+
+    def test_installer_version_resource(self):
+        # As the program's own: the file's properties, and the prompt that
+        # asks an administrator to let the installer run, name it.
+        installer = os.path.join(WineTest.build_dir, f"nasobenie-{VERSION}-win64.exe")
+        file_version, product_version, strings = version_resource(installer)
+        number = tuple(map(int, VERSION.split("."))) + (0,)
+        self.assertEqual((file_version, product_version), (number, number))
+        self.assertEqual((strings.get("ProductName"), strings.get("ProductVersion"), strings.get("CompanyName")),
+                         (PRODUCT, VERSION, PUBLISHER))
+        self.assertIn(PRODUCT, strings.get("FileDescription", ""))
+
+
+class WindowsInstaller(WineTest):
+    """The Windows Installer package as an administrator rolls it out:
+    silently installed over an older version, started from its shortcut,
+    refused as an older version over itself, silently removed."""
+
+    def test_install_upgrade_and_remove(self):
+        packages = [name for name in os.listdir(self.build_dir) if re.fullmatch(r"nasobenie-.*-win64\.msi", name)]
+        self.assertEqual(packages, [f"nasobenie-{VERSION}-win64.msi"])
+        newer = os.path.join(self.build_dir, packages[0])
+        print(f"{packages[0]}: {os.path.getsize(newer) // 1024} kB", file=sys.stderr)
+        folder = os.path.join(self.folder, "older-package")
+        os.makedirs(folder, exist_ok=True)
+        older = older_package(self.build_dir, folder)
+        codes = {package: msi_property(package, "ProductCode") for package in (older, newer)}
+        upgrade = msi_property(newer, "UpgradeCode")
+        traces = Traces(self.prefix, [*codes.values(), *map(packed_code, [*codes.values(), upgrade])])
+
+        with self.subTest("older version"):
+            self.assertEqual(msiexec(self.prefix, "/i", older), 0)
+            entry = self.prefix.registry_key("HKLM", UNINSTALL_KEYS + codes[older]) or {}
+            self.assertEqual(entry.get("DisplayVersion"), OLDER_VERSION)
+            self.assertTrue(os.path.exists(self.prefix.unix(INSTALL_DIR + "\\older.txt")))
+        with self.subTest("upgrade"):
+            self.assertEqual(msiexec(self.prefix, "/i", newer), 0)
+            self.assertIsNone(self.prefix.registry_key("HKLM", UNINSTALL_KEYS + codes[older]),
+                              "the older version is still in the list of installed programs")
+            entry = self.prefix.registry_key("HKLM", UNINSTALL_KEYS + codes[newer]) or {}
+            self.assertEqual((entry.get("DisplayName"), entry.get("DisplayVersion"), entry.get("Publisher")),
+                             (PRODUCT, VERSION, PUBLISHER))
+            self.assertEqual(entry.get("InstallLocation"), INSTALL_DIR + "\\")
+            # The portable .zip's files, the older version's file gone.
+            installed = self.prefix.unix(INSTALL_DIR)
+            found = sorted(os.path.relpath(os.path.join(d, n), installed).replace(os.sep, "/")
+                           for d, _, names in os.walk(installed) for n in names)
+            with zipfile.ZipFile(os.path.join(self.build_dir, f"nasobenie-{VERSION}-win64.zip")) as archive:
+                self.assertEqual(found, sorted(name.split("/", 1)[1] for name in archive.namelist()
+                                               if not name.endswith("/")))
+            shortcuts = start_menu_shortcuts(self.prefix)
+            self.assertEqual([name.rsplit("\\", 1)[1] for name in shortcuts], [PRODUCT + ".lnk"])
+            start_from_shortcut(self, self.prefix, self.desktop, shortcuts[0])
+        with self.subTest("no older version over a newer"):
+            self.assertNotEqual(msiexec(self.prefix, "/i", older), 0)
+            self.assertIsNotNone(self.prefix.registry_key("HKLM", UNINSTALL_KEYS + codes[newer]))
+            self.assertIsNone(self.prefix.registry_key("HKLM", UNINSTALL_KEYS + codes[older]))
+        with self.subTest("removal"):
+            self.assertEqual(msiexec(self.prefix, "/x", newer), 0)
+            self.assertEqual(traces.left(), [])
+
+
+def check_slovak_folder(test, prefix, desktop, build_dir):
+    """Both installers into SLOVAK_FOLDER: the program starts from each
+    Start menu shortcut, and each uninstall leaves nothing."""
+    installer = os.path.join(build_dir, f"nasobenie-{VERSION}-win64.exe")
+    package = os.path.join(build_dir, f"nasobenie-{VERSION}-win64.msi")
+    # The classroom's folder, which the administrator keeps.
+    os.makedirs(prefix.unix(SLOVAK_FOLDER.rsplit("\\", 1)[0]), exist_ok=True)
+    for kind in ("NSIS", "Windows Installer"):
+        with test.subTest(package=kind):
+            traces = Traces(prefix, [msi_property(package, "ProductCode")])
+            if kind == "NSIS":
+                # The folder last and unquoted, as the installer wants it: in
+                # words, which Wine joins with spaces and leaves unquoted.
+                prefix.run(["wine", installer, "/S", *f"/D={SLOVAK_FOLDER}".split(" ")], check=True)
+                prefix.wait()
+                entry = prefix.registry_key("HKLM", UNINSTALL_KEY) or {}
+                test.assertEqual(entry.get("InstallLocation"), SLOVAK_FOLDER)
+            else:
+                test.assertEqual(msiexec(prefix, "/i", package, "INSTALLDIR=" + SLOVAK_FOLDER), 0)
+            test.assertTrue(os.path.exists(prefix.unix(SLOVAK_FOLDER + "\\nasobenie.exe")), "not installed")
+            shortcuts = [name for name in start_menu_shortcuts(prefix) if name.endswith("\\" + PRODUCT + ".lnk")]
+            test.assertEqual(len(shortcuts), 1, shortcuts)
+            start_from_shortcut(test, prefix, desktop, shortcuts[0])
+            if kind == "NSIS":
+                prefix.run(["wine", SLOVAK_FOLDER + "\\Uninstall.exe", "/S"], check=True)
+            else:
+                test.assertEqual(msiexec(prefix, "/x", package), 0)
+            test.assertEqual(traces.left(), [])
+
+
+class SlovakFolderInEnglishWindows(WineTest):
+    """An English Windows keeps ANSI strings in code page 1252, which has
+    not got č and ň."""
+
+    def test_shortcuts_start_the_program(self):
+        self.assertEqual(self.prefix.registry_key("HKLM", CODE_PAGES)["ACP"], "1252")
+        check_slovak_folder(self, self.prefix, self.desktop, self.build_dir)
+
+
+class SlovakFolderInSlovakWindows(OwnPrefix):
+    """A Slovak Windows (code page 1250), in a prefix of its own made in
+    Wine's Slovak locale (LANG=sk_SK.UTF-8): where this machine has not
+    got that locale, it is compiled into the test's folder from the source
+    Debian's locales package keeps."""
+
+    FOLDER = "wine-slovak"
+
+    @classmethod
+    def environment(cls):
+        language = {"LANG": "sk_SK.UTF-8", "LC_ALL": "sk_SK.UTF-8"}
+        if not re.search(r"^sk_SK\.utf-?8$", subprocess.run(["locale", "-a"], capture_output=True,
+                                                               text=True).stdout, re.M | re.I):
+            locales = os.path.join(cls.folder, "locales")
+            os.makedirs(locales)
+            made = subprocess.run(["localedef", "-i", "sk_SK", "-f", "UTF-8", os.path.join(locales, "sk_SK.UTF-8")],
+                                  capture_output=True, text=True)
+            if not os.path.isdir(os.path.join(locales, "sk_SK.UTF-8")):
+                raise unittest.SkipTest(f"no Slovak locale, and localedef cannot make it: {made.stderr}")
+            language["LOCPATH"] = locales
+        return language
+
+    def test_shortcuts_start_the_program(self):
+        self.assertEqual(self.prefix.registry_key("HKLM", CODE_PAGES)["ACP"], "1250")
+        check_slovak_folder(self, self.prefix, self.desktop, WineTest.build_dir)
+
+
+class HighDpi(OwnPrefix):
     """The portable .zip's program on a Windows set to 150 % (144 dpi), on a
     screen of its own where the scaled window fits: Qt scales the whole
     window by 1.5, the fixed layout with it, and nothing is clipped or left
     at its size at 96 dpi. The Linux window (docs/screenshot.png) is the
     measure, scaled."""
 
+    FOLDER = "wine-high-dpi"
     DPI = 144
     SCALE = DPI / 96
     SCREEN = (1920, 1080)
+    ROOM = None
 
     @classmethod
-    def setUpClass(cls):
-        cls.folder = os.path.join(WineTest.build_dir, "wine-high-dpi")
-        shutil.rmtree(cls.folder, ignore_errors=True)
-        cls.desktop = Desktop(cls.SCREEN, None).__enter__()
-        try:
-            cls.prefix = WinePrefix(cls.folder, cls.desktop.session)
-            cls.prefix.boot()
-            # Windows' display scale, which Wine keeps where Windows does.
-            cls.prefix.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
-                            "REG_DWORD", "/d", str(cls.DPI), "/f"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
-            cls.prefix.wait()
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        if getattr(cls, "prefix", None):
-            cls.prefix.stop()
-        cls.desktop.__exit__(None, None, None)
+    def prepare(cls):
+        # Windows' display scale, which Wine keeps where Windows does.
+        cls.prefix.run(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                        "REG_DWORD", "/d", str(cls.DPI), "/f"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        cls.prefix.wait()
 
     def scaled(self, box):
         """A box (left, top, right, bottom) of the layout at this scale."""
@@ -868,7 +1240,9 @@ class HighDpi(unittest.TestCase):
 
 
 def main():
-    classes = {"UnitSuites": UnitSuites, "Installed": Installed, "HighDpi": HighDpi}
+    classes = {"UnitSuites": UnitSuites, "Installed": Installed, "Packages": Packages,
+               "WindowsInstaller": WindowsInstaller, "SlovakFolderInEnglishWindows": SlovakFolderInEnglishWindows,
+               "SlovakFolderInSlovakWindows": SlovakFolderInSlovakWindows, "HighDpi": HighDpi}
     if len(sys.argv) < 3 or any(name not in classes for name in sys.argv[3:]):
         raise SystemExit(__doc__)
     WineTest.build_dir = os.path.abspath(sys.argv[1])
