@@ -16,8 +16,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
-
 #ifndef NASOBENIE_WORKED_JSON
 #error "NASOBENIE_WORKED_JSON must name tests/worked.json"
 #endif
