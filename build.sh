@@ -73,8 +73,9 @@ windows_packages=(
 # What the Debian 13 chroot needs: the build set, Xvfb for the window suites,
 # Qt's Wayland platform (which the command line's test names, as on a
 # desktop) and Qt's private headers for the suite that records accessibility
-# events.
-debian13_packages=("${run_packages[@]}" xvfb xauth qt6ct qt6-wayland qt6-base-private-dev)
+# events; and Wine 10 for the Windows build's UI Automation test
+# (tools/windows-uia.sh): Debian 12's Wine 8 raises no UI Automation event.
+debian13_packages=("${run_packages[@]}" xvfb xauth qt6ct qt6-wayland qt6-base-private-dev wine wine64)
 
 apt_options=(-o DPkg::Lock::Timeout=600 -q)
 

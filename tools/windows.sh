@@ -13,7 +13,10 @@
 #   tools/windows.sh test    the same build with the unit suites, then the
 #                            suites and the installed program under Wine
 #                            (tests/windows/test_wine.py), in a Wine prefix of
-#                            the build folder's own on a private X server
+#                            the build folder's own on a private X server;
+#                            last, what a screen reader gets through UI
+#                            Automation, under Wine 10 in the Debian 13 chroot
+#                            (tools/windows-uia.sh)
 #
 # build.sh installs what this needs (its windows_packages).
 set -euo pipefail
@@ -50,6 +53,8 @@ test)
     build ON
     phase "the suites and the installer under Wine"
     /usr/bin/python3 "$here/tests/windows/test_wine.py" "$build_dir" "$qt"
+    phase "what a screen reader gets through UI Automation, under Wine 10 in the Debian 13 chroot"
+    "$here/tools/windows-uia.sh" "$build_dir"
     phase "done"
     ;;
 *)

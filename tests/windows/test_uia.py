@@ -329,7 +329,7 @@ class BridgeTest(unittest.TestCase):
                           joined(text("speech.accepted"), multiply_instruction(0, 1), open_cell(1)))])
         self.step(client, "F2 from the window", "F2", client.mark(),
                   focus=[(cell_name("cell.row.partial0", 1), multiplying(key, 1))])
-        self.step(client, "Shift+Tab to the base group", "shift+Tab", client.mark(),
+        self.step(client, "Tab to the base group", "Tab", client.mark(),
                   focus=[(start_base, text("group.item_description", base=START_BASE))], until_focus=start_base)
         next_base = START_BASE + 1
         events = self.step(client, "Down: the next base", "Down", client.mark(),
