@@ -222,6 +222,8 @@ class Client:
             except (OSError, subprocess.TimeoutExpired):
                 self.process.kill()
                 self.process.wait()
+        self.reader.join(timeout=5)
+        self.process.stdout.close()
 
 
 class WineLog:
@@ -407,7 +409,8 @@ class BridgeTest(unittest.TestCase):
             if until_focus and names and names[-1] != until_focus and time.monotonic() - last > QUIET:
                 press()
                 continue
-            done = len(logged) >= len(messages) and all(name in names for name, _ in focus)
+            wanted = [name for name, _ in focus] + ([text("window.caption")] if also_window is not None else [])
+            done = len(logged) >= len(messages) and all(name in names for name in wanted)
             if done and time.monotonic() - last > QUIET:
                 break
             if time.monotonic() > deadline:
@@ -448,8 +451,9 @@ class BridgeTest(unittest.TestCase):
             self.assertTrue(wanted.startswith(message), f"{what}: {message!r} does not begin {wanted!r}")
 
     def print_table(self):
-        print("\n| Moment | Focus events (control type, name: full description) | Notification texts "
-              "(Wine's log) | Focused element afterwards |", file=sys.stderr)
+        print("\n| Moment | Focus events (control type \"name\", ms after the last key: full description) | "
+              "Notifications (Wine's log; the client's own where it got them) | GetFocusedElement afterwards |",
+              file=sys.stderr)
         print("|---|---|---|---|", file=sys.stderr)
         for what, focused, logged, notified, asked, pressed in self.rows:
             focus = "<br>".join(f"{e.element[0]} \"{e.element[2]}\" +{(e.seen - pressed) * 1000:.0f} ms: "
