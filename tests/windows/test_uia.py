@@ -338,7 +338,9 @@ class BridgeTest(unittest.TestCase):
                            focus=[(BASE_NAMES[next_base - 2], text("group.item_description", base=next_base))],
                            messages=[None])
         key = self.factors_on_screen(window, next_base)
-        self.check_message(events["messages"][0], new_exercise(key), "the new exercise")
+        # The message's count is the step's to check.
+        for message in events["messages"][:1]:
+            self.check_message(message, new_exercise(key), "the new exercise")
         self.step(client, "F2 to the new exercise", "F2", client.mark(),
                   focus=[(cell_name("cell.row.partial0", 0), multiplying(key, 0))])
 
