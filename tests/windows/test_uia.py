@@ -314,8 +314,8 @@ class BridgeTest(unittest.TestCase):
         window = Window(self.desktop, window_id)
         self.desktop.xdotool("windowactivate", "--sync", window_id)
 
-        # The start: the factors on the screen; the window and then the
-        # selected base get the focus.
+        # The start: the factors on the screen; the selected base and the
+        # window get the focus (under Wine the window's event comes second).
         key = self.factors_on_screen(window, START_BASE)
         start_base = BASE_NAMES[START_BASE - 2]
         self.step(client, "exercise start", None, mark,
