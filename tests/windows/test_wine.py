@@ -495,6 +495,11 @@ class Desktop(harness.Desktop):
         self.close()
         self._config.cleanup()
 
+    def run(self, *args):
+        # Bounded: xdotool's windowactivate --sync waits for ever for a
+        # window that never becomes active.
+        return subprocess.run(args, env=self.session.env, capture_output=True, check=True, timeout=30)
+
     def grab(self, window):
         return self.session.grab(window)
 
@@ -608,17 +613,35 @@ def start_menu_shortcuts(prefix):
     return found
 
 
+# How long every process of a prefix may take to end once the program's
+# window is closed, at most.
+CLOSE_TIME = 60
+
+
 def start_from_shortcut(test, prefix, desktop, shortcut):
     """Starts the program as a user does from the Start menu: the shell
     reads the shortcut and starts its target (through rundll32, which opens
     no console: Wine's console has no face in a prefix without fonts). Its
-    window must open; it is closed as a user closes it, and then every
-    process of the prefix ends."""
-    prefix.run(["wine", "rundll32.exe", "shell32.dll,ShellExec_RunDLL", shortcut], check=True)
+    window must open and show the program; it is closed as a user closes
+    it, and then every process of the prefix must end. One that does not is
+    ended with the prefix's every process, so that the next case starts in
+    a quiet prefix, and the test fails saying so."""
+    prefix.run(["wine", "rundll32.exe", "shell32.dll,ShellExec_RunDLL", shortcut], check=True, timeout=60)
     window_id = desktop.find_window("nasobenie")
+    # Closed once it shows the banner, as a user sees it: an Alt+F4 the
+    # moment the window is mapped was seen lost under load (the window
+    # stayed, and a second Alt+F4 closed it).
+    Window(desktop, window_id)
     desktop.xdotool("windowactivate", "--sync", window_id)
     desktop.key("alt+F4")
-    prefix.wait(timeout=60)
+    try:
+        prefix.wait(timeout=CLOSE_TIME)
+    except subprocess.TimeoutExpired:
+        shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^nasobenie"],
+                               env=desktop.session.env, capture_output=True, timeout=30).stdout.split()
+        prefix.stop()
+        test.fail(f"{shortcut}: the prefix's processes did not end within {CLOSE_TIME} s of Alt+F4 "
+                  f"(the program's window {'still open' if shown else 'closed'}); ended them")
 
 
 class Traces:
