@@ -21,7 +21,8 @@ of it), a whole exercise is worked by keys and clicks with a wrong digit on
 the way, the window is closed as a user closes it, the context menus are
 checked for Qt's texts in Slovak from the installed folder, --help and a
 wrong argument are read through pipes as UTF-8, and the uninstaller removes
-everything it installed, leaving nothing behind. The Windows Installer
+everything it installed, leaving nothing behind. The same two typed into
+cmd show the same text in a console, on a pseudo-terminal. The Windows Installer
 package installs over an older version of itself (made by the test from the
 package's source), starts from its shortcut, refuses an older version over
 itself and is removed without a trace. Both installers install into a
@@ -38,12 +39,15 @@ to make it.
 
 import glob
 import os
+import pty
 import re
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 import uuid
@@ -491,6 +495,11 @@ class Desktop(harness.Desktop):
         self.close()
         self._config.cleanup()
 
+    def run(self, *args):
+        # Bounded: xdotool's windowactivate --sync waits for ever for a
+        # window that never becomes active.
+        return subprocess.run(args, env=self.session.env, capture_output=True, check=True, timeout=30)
+
     def grab(self, window):
         return self.session.grab(window)
 
@@ -604,17 +613,36 @@ def start_menu_shortcuts(prefix):
     return found
 
 
+# How long every process of a prefix may take to end once the program's
+# window is closed, at most.
+CLOSE_TIME = 60
+
+
 def start_from_shortcut(test, prefix, desktop, shortcut):
     """Starts the program as a user does from the Start menu: the shell
     reads the shortcut and starts its target (through rundll32, which opens
     no console: Wine's console has no face in a prefix without fonts). Its
-    window must open; it is closed as a user closes it, and then every
-    process of the prefix ends."""
-    prefix.run(["wine", "rundll32.exe", "shell32.dll,ShellExec_RunDLL", shortcut], check=True)
+    window must open and show the program; it is closed as a user closes
+    it, and then every process of the prefix must end. One that does not is
+    ended with the prefix's every process, so that the next case starts in
+    a quiet prefix, and the test fails saying so."""
+    prefix.run(["wine", "rundll32.exe", "shell32.dll,ShellExec_RunDLL", shortcut], check=True, timeout=60)
     window_id = desktop.find_window("nasobenie")
+    # Closed once it shows the banner, as a user sees it: under Wine an
+    # Alt+F4 sent the moment the window is mapped is now and then lost (2
+    # of 8 starts in a Slovak prefix; the window stays, and a second Alt+F4
+    # closes it), once the banner shows it never was (0 of 12).
+    Window(desktop, window_id)
     desktop.xdotool("windowactivate", "--sync", window_id)
     desktop.key("alt+F4")
-    prefix.wait(timeout=60)
+    try:
+        prefix.wait(timeout=CLOSE_TIME)
+    except subprocess.TimeoutExpired:
+        shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^nasobenie"],
+                               env=desktop.session.env, capture_output=True, timeout=30).stdout.split()
+        prefix.stop()
+        test.fail(f"{shortcut}: the prefix's processes did not end within {CLOSE_TIME} s of Alt+F4 "
+                  f"(the program's window {'still open' if shown else 'closed'}); ended them")
 
 
 class Traces:
@@ -1011,6 +1039,121 @@ class OwnPrefix(unittest.TestCase):
         cls.desktop.__exit__(None, None, None)
 
 
+# A terminal wide enough for the help's longest line, which a console
+# breaks at the terminal's width: (rows, columns).
+CONSOLE_SIZE = (50, 200)
+
+
+def run_on_console(test, prefix, args, timeout=60):
+    """Runs args under Wine on a terminal of its own, a pseudo-terminal of
+    CONSOLE_SIZE: Wine gives a console program started there a Windows
+    console that shows on the terminal (not a console window, which needs
+    a face the test's prefixes have not got). Returns the exit status and
+    the text the console showed, without the terminal's control
+    sequences."""
+    master, slave = pty.openpty()
+    termios.tcsetwinsize(slave, CONSOLE_SIZE)
+    try:
+        process = subprocess.Popen(args, env=prefix.env, stdin=slave, stdout=slave, stderr=slave,
+                                   start_new_session=True)
+    finally:
+        os.close(slave)
+    shown, deadline = b"", time.monotonic() + timeout
+    try:
+        # Until every process holding the terminal has let it go, when
+        # reading it fails (EIO) or finds nothing.
+        while time.monotonic() < deadline:
+            if select.select([master], [], [], 0.5)[0]:
+                try:
+                    data = os.read(master, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                shown += data
+        else:
+            prefix.stop()
+            test.fail(f"{args} did not end on its terminal in {timeout} s; it showed {shown!r}")
+        status = process.wait(timeout=30)
+    finally:
+        os.close(master)
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    return status, terminal_text(shown.decode("utf-8", errors="replace"))
+
+
+def terminal_text(shown):
+    """The lines a terminal shows for what a program wrote to it: Wine's
+    console draws on a terminal with control sequences, a blank cell as a
+    move of the cursor, so the text is where the characters land. Knows
+    what it draws with: moves along the line and to a place, erasing to
+    the line's end. Without the blank lines below the last text."""
+    lines, row, column = [[]], 0, 0
+    for match in re.finditer(r"\x1b\[([0-9;?]*)[ -/]*([@-~])|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b.|(.)", shown,
+                             re.S):
+        numbers, final, character = match.group(1), match.group(2), match.group(3)
+        counts = [int(n) if n.isdigit() else 0 for n in (numbers or "").split(";")]
+        if final is None and character is None:
+            continue  # a sequence that moves nothing
+        if character == "\r":
+            column = 0
+        elif character == "\n":
+            row += 1
+        elif character is not None:
+            lines.extend([] for _ in range(row + 1 - len(lines)))
+            line = lines[row]
+            line.extend(" " * (column + 1 - len(line)))
+            line[column] = character
+            column += 1
+        elif final == "C":
+            column += max(counts[0], 1)
+        elif final == "D":
+            column = max(column - max(counts[0], 1), 0)
+        elif final == "G":
+            column = max(counts[0], 1) - 1
+        elif final in "Hf" and not numbers.startswith("?"):
+            row, column = (max(n, 1) - 1 for n in (counts + [1, 1])[:2])
+        elif final == "K" and counts[0] == 0 and row < len(lines):
+            del lines[row][column:]
+    shown = ["".join(line).rstrip() for line in lines]
+    while shown and not shown[-1]:
+        shown.pop()
+    return shown
+
+
+class Console(WineTest):
+    """--help and a wrong argument typed into cmd, the program's output
+    shown in the console, which the program writes in wide characters: the
+    console shows the same text as a pipe gets, Slovak letters as typed,
+    whatever the console's code page."""
+
+    def test_usage_and_error_in_console(self):
+        program = unpack_portable(self, self.prefix, self.build_dir)
+        try:
+            usage = "Usage: nasobenie [options]"
+            # The arguments, the exit status, the stream a pipe gets the
+            # text on, and how the text starts.
+            for arguments, status, stream, start in (
+                    (["--help"], 0, "stdout", [usage]),
+                    ([SLOVAK_ARGUMENT], 2, "stderr", [f"nasobenie: Unexpected argument '{SLOVAK_ARGUMENT}'.", "",
+                                                      usage])):
+                with self.subTest(arguments=arguments):
+                    piped = self.prefix.run(["wine", program, *arguments], capture_output=True, timeout=60)
+                    self.assertEqual(piped.returncode, status, piped.stderr)
+                    started = time.monotonic()
+                    # Wine hands cmd the command line as a user types it, an
+                    # argument with spaces in quotes.
+                    got, shown = run_on_console(self, self.prefix, ["wine", "cmd", "/c", program, *arguments])
+                    print(f"{arguments[0]} in a console: {time.monotonic() - started:.1f} s", file=sys.stderr)
+                    self.assertEqual(got, status, shown)
+                    self.assertEqual(shown[:len(start)], start)
+                    # Whole: all the text a pipe gets, and nothing else.
+                    self.assertEqual(shown, getattr(piped, stream).decode("utf-8").splitlines())
+        finally:
+            shutil.rmtree(os.path.dirname(self.prefix.unix(program)), ignore_errors=True)
+
+
 class Packages(unittest.TestCase):
     """What the packages say of themselves, read on this machine."""
 
@@ -1240,7 +1383,7 @@ class HighDpi(OwnPrefix):
 
 
 def main():
-    classes = {"UnitSuites": UnitSuites, "Installed": Installed, "Packages": Packages,
+    classes = {"UnitSuites": UnitSuites, "Installed": Installed, "Console": Console, "Packages": Packages,
                "WindowsInstaller": WindowsInstaller, "SlovakFolderInEnglishWindows": SlovakFolderInEnglishWindows,
                "SlovakFolderInSlovakWindows": SlovakFolderInSlovakWindows, "HighDpi": HighDpi}
     if len(sys.argv) < 3 or any(name not in classes for name in sys.argv[3:]):
