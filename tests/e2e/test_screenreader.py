@@ -342,6 +342,7 @@ class LessonHeard(unittest.TestCase):
         said = self.reader.wait_heard([text("window.caption"), fresh, start, text("speech.open_cell", name=cell10),
                                        text("speech.go_to_cell"), BASE_NAMES[3],
                                        text("group.item_description", base=5)], self.start)
+        self.assertEqual(self.said_group(said), 1, f"the base group's name not said once: {said}")
         base, (first, second) = self.factors(next(u for u in said if FACTORS.search(u)))
         product = first[0] * second[0]
         digit = product % base
@@ -362,11 +363,21 @@ class LessonHeard(unittest.TestCase):
                   focus=[])
         said = self.step("Where Am I after a right digit: the open cell", ["KP_Enter"], [open9])
         self.assertFalse([u for u in said if cell10 in u], "Where Am I named a cell no longer open")
-        self.step("Tab to the base group", ["Tab"], [BASE_NAMES[3]], focus=["item 3"])
-        self.step("a base change with Down: the new exercise announced", ["Down"],
-                  [BASE_NAMES[4], text("group.item_description", base=6), "notification " + fresh,
-                   text("speech.base.6"), start, text("speech.open_cell", name=cell10)], focus=["item 4"])
+        said = self.step("Tab to the base group", ["Tab"], [text("group.title"), BASE_NAMES[3]], focus=["item 3"])
+        self.assertEqual(self.said_group(said), 1, f"the base group's name not said once: {said}")
+        # Where Am I still names the group, from the item's parent.
+        self.step("Where Am I in the base group: the group, the item and its state", ["KP_Enter"],
+                  [text("group.title"), BASE_NAMES[3], "selected"])
+        said = self.step("a base change with Down: the new exercise announced", ["Down"],
+                         [BASE_NAMES[4], text("group.item_description", base=6), "notification " + fresh,
+                          text("speech.base.6"), start, text("speech.open_cell", name=cell10)], focus=["item 4"])
+        self.assertEqual(self.said_group(said), 0, f"the base group's name said again within it: {said}")
         self.assertEqual(self.program.selected(), 4)
+
+    @staticmethod
+    def said_group(said):
+        """How many utterances name the base group."""
+        return sum(text("group.title") in utterance for utterance in said)
 
 
 if __name__ == "__main__":
