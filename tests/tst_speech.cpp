@@ -11,6 +11,7 @@
 // here by hand; tests/e2e/test_screenreader.py hears the same texts from the
 // real screen reader.
 
+#include "accessibility/confirmation.h"
 #include "board.h"
 #include "texts.h"
 
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 
@@ -197,6 +199,8 @@ private Q_SLOTS:
     void repeatKey_data();
     void repeatKey();
     void notificationPaintsNothing();
+    void confirmationAfterHoldUp_data();
+    void confirmationAfterHoldUp();
     void openCellKey_data();
     void openCellKey();
 };
@@ -530,6 +534,53 @@ void tst_Speech::repeatKey()
         QCOMPARE(Name(notification), repeated);
     }
     QCOMPARE(Lines(board), lines);
+}
+
+void tst_Speech::confirmationAfterHoldUp_data()
+{
+    QTest::addColumn<int>("holdUpMs");
+    QTest::addColumn<bool>("readAfter");
+    QTest::addColumn<bool>("saidAgain");
+
+    QTest::newRow("not held up: the focus alone tells it") << 0 << false << false;
+    QTest::newRow("held up within a screen reader's wait: the focus alone tells it") << 300 << false << false;
+    QTest::newRow("held up past it, the description not read again: said again") << 1000 << false << true;
+    QTest::newRow("held up past it, the description read once answered: the focus told it") << 1000 << true << false;
+}
+
+// A right digit is told by the focus that comes to rest on the window, but a
+// screen reader whose call to the program went unanswered for 800 ms drops
+// it (Orca over the AT-SPI client library): held up that long, the program
+// says it again through the notification unless the screen reader reads the
+// window's description once the program answers again. The hold-up is the
+// event loop kept from running, as on a loaded machine.
+void tst_Speech::confirmationAfterHoldUp()
+{
+    QFETCH(int, holdUpMs);
+    QFETCH(bool, readAfter);
+    QFETCH(bool, saidAgain);
+
+    Board board("344", "213");
+    QVERIFY(ShownActive(board));
+    board.Click(10);
+    QWidget *notification = Notification(board);
+    QVERIFY(notification);
+    ShowCounter shown;
+    notification->installEventFilter(&shown);
+
+    board.Type(10, u"2"_s);
+    QCOMPARE(QApplication::focusWidget(), board.form.get());
+    const QString told = Description(board.form.get());
+    QVERIFY(told.startsWith(texts::Text("speech.accepted")));
+    QThread::msleep(holdUpMs);
+    QTest::qWait(200);
+    if (readAfter)
+        QCOMPARE(Description(board.form.get()), told);
+    QTest::qWait(Confirmation::kGraceMs + 500);
+
+    QCOMPARE(shown.Count, saidAgain ? 1 : 0);
+    if (saidAgain)
+        QCOMPARE(Name(notification), told);
 }
 
 // The notification stands in the window for the screen reader alone: shown
