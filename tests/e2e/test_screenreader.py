@@ -197,7 +197,9 @@ class LessonHeard(unittest.TestCase):
         """The program, just given a key, gets the processor only now and then
         for six seconds, as on a loaded machine: stopped for 1.5 s at a time,
         each time for 50 ms let run. Orca's calls to it meanwhile wait longer
-        than the AT-SPI client library waits for an answer (800 ms)."""
+        than the AT-SPI client library waits for an answer (800 ms); whether
+        one of them falls in the middle of presenting the focus depends on
+        when the program is let run, so several digits are held up."""
         pid = self.program.process.pid
         for _ in range(4):
             time.sleep(0.05)
@@ -363,7 +365,7 @@ class LessonHeard(unittest.TestCase):
         told = " ".join(said)
         base, _ = self.factors(told)
         self.wrong_digits = 0
-        self.held_up = 4
+        self.held_up = 6
         carry = 0
         for _ in range(self.held_up):
             told, carry = self.work_step(base, told, carry, wrong=False)
