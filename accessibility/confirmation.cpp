@@ -59,6 +59,13 @@ Confirmation::Confirmation(QWidget &window, std::function<void(const QString &)>
     QObject::connect(&m_ticks, &QTimer::timeout, this, [this] { Tick(); });
 }
 
+Confirmation::~Confirmation()
+{
+    // The window's interface outlives this; it no longer tells of reads.
+    if (m_window)
+        m_window->setProperty(kWatchedProperty, QVariant());
+}
+
 void Confirmation::Watch(const QString &text)
 {
     m_text = text;

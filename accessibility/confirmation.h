@@ -44,6 +44,9 @@ public:
     static constexpr int kWatchMs = 5000;
 
     Confirmation(QWidget &window, std::function<void(const QString &)> announce);
+    ~Confirmation() override;
+    Confirmation(const Confirmation &) = delete;
+    Confirmation &operator=(const Confirmation &) = delete;
 
     // The window now has the focus with text as its description.
     void Watch(const QString &text);

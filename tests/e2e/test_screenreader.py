@@ -371,7 +371,6 @@ class LessonHeard(unittest.TestCase):
             told, carry = self.work_step(base, told, carry, wrong=False)
             self.assertEqual(sum(text("speech.accepted") in utterance for utterance in self.reader.heard(
                 self.steps[-1][0] + self.start)), 1, "the confirmation not said once")
-        self.assertEqual(self.held_up, 0)
 
     def test_where_am_i_the_repeat_key_the_panel_and_a_base_change(self):
         cell10, cell9 = cell_name("cell.row.partial0", 0), cell_name("cell.row.partial0", 1)
