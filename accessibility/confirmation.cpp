@@ -90,6 +90,12 @@ void Confirmation::DescriptionRead()
 
 void Confirmation::Tick()
 {
+    // The learner has gone on to a cell (by the key or a click): the focus
+    // tells of that now.
+    if (!m_window || m_window->focusWidget() != m_window) {
+        Stop();
+        return;
+    }
     const qint64 gap = m_lastTick.restart();
     if (gap >= kHoldUpMs) {
         // Read before this hold-up, the description may still have been lost.
