@@ -71,6 +71,7 @@ void Confirmation::Watch(const QString &text)
     m_text = text;
     m_readAfterHoldUp = false;
     m_sinceHoldUp.invalidate();
+    m_sinceRead.invalidate();
     m_watched.start();
     m_lastTick.start();
     m_ticks.start();
@@ -86,6 +87,8 @@ void Confirmation::DescriptionRead()
 {
     if (m_sinceHoldUp.isValid())
         m_readAfterHoldUp = true;
+    else
+        m_sinceRead.start();
 }
 
 void Confirmation::Tick()
@@ -98,13 +101,15 @@ void Confirmation::Tick()
     }
     const qint64 gap = m_lastTick.restart();
     if (gap >= kHoldUpMs) {
-        // Read before this hold-up, the description may still have been lost.
+        // Read just before this hold-up, the description may still have been
+        // lost.
         m_sinceHoldUp.start();
         m_readAfterHoldUp = false;
+        m_sinceRead.invalidate();
         return;
     }
     if (!m_sinceHoldUp.isValid()) {
-        if (m_watched.elapsed() >= kWatchMs)
+        if (m_watched.elapsed() >= kWatchMs || (m_sinceRead.isValid() && m_sinceRead.elapsed() >= kSettledMs))
             Stop();
         return;
     }

@@ -28,7 +28,8 @@ class QWidget;
 // long enough for a call to have timed out means the confirmation may have
 // been lost, and it is then said again through the notification (announce),
 // unless a screen reader has read the window's description after the hold-up
-// (it was presenting it then). Without a hold-up nothing more is said. The
+// (it was presenting it then). Without a hold-up nothing more is said, nor
+// after one that comes a while after the description was read. The
 // window answers assistive tools through an interface of its own that reads
 // as Qt's does and tells of those reads.
 class Confirmation : public QObject {
@@ -42,6 +43,9 @@ public:
     static constexpr int kGraceMs = 1500;
     // How long a confirmation is watched without a hold-up.
     static constexpr int kWatchMs = 5000;
+    // How long after a screen reader read the window's description, the
+    // program not held up meanwhile, the confirmation counts as said.
+    static constexpr int kSettledMs = 1000;
 
     Confirmation(QWidget &window, std::function<void(const QString &)> announce);
     ~Confirmation() override;
@@ -66,6 +70,8 @@ private:
     QElapsedTimer m_lastTick;
     // Since the last hold-up; invalid while there was none.
     QElapsedTimer m_sinceHoldUp;
+    // Since the description was read with no hold-up pending; invalid until.
+    QElapsedTimer m_sinceRead;
     QString m_text;
     bool m_readAfterHoldUp = false;
 };

@@ -538,14 +538,18 @@ void tst_Speech::repeatKey()
 
 void tst_Speech::confirmationAfterHoldUp_data()
 {
+    QTest::addColumn<int>("readBeforeMs");
     QTest::addColumn<int>("holdUpMs");
     QTest::addColumn<bool>("readAfter");
     QTest::addColumn<bool>("saidAgain");
 
-    QTest::newRow("not held up: the focus alone tells it") << 0 << false << false;
-    QTest::newRow("held up within a screen reader's wait: the focus alone tells it") << 300 << false << false;
-    QTest::newRow("held up past it, the description not read again: said again") << 1000 << false << true;
-    QTest::newRow("held up past it, the description read once answered: the focus told it") << 1000 << true << false;
+    QTest::newRow("not held up: the focus alone tells it") << -1 << 0 << false << false;
+    QTest::newRow("held up within a screen reader's wait: the focus alone tells it") << -1 << 300 << false << false;
+    QTest::newRow("held up past it, the description not read again: said again") << -1 << 1000 << false << true;
+    QTest::newRow("read, then at once held up past it, not read again: said again") << 0 << 1000 << false << true;
+    QTest::newRow("held up past it, the description read once answered: the focus told it")
+        << -1 << 1000 << true << false;
+    QTest::newRow("read, then held up well after: the focus told it") << 1200 << 1000 << false << false;
 }
 
 // A right digit is told by the focus that comes to rest on the window, but a
@@ -556,6 +560,7 @@ void tst_Speech::confirmationAfterHoldUp_data()
 // event loop kept from running, as on a loaded machine.
 void tst_Speech::confirmationAfterHoldUp()
 {
+    QFETCH(int, readBeforeMs);
     QFETCH(int, holdUpMs);
     QFETCH(bool, readAfter);
     QFETCH(bool, saidAgain);
@@ -570,8 +575,13 @@ void tst_Speech::confirmationAfterHoldUp()
 
     board.Type(10, u"2"_s);
     QCOMPARE(QApplication::focusWidget(), board.form.get());
-    const QString told = Description(board.form.get());
+    const QString told = board.form->accessibleDescription();
     QVERIFY(told.startsWith(texts::Text("speech.accepted")));
+    // A screen reader reads the description as it presents the focus.
+    if (readBeforeMs >= 0) {
+        QCOMPARE(Description(board.form.get()), told);
+        QTest::qWait(readBeforeMs);
+    }
     QThread::msleep(holdUpMs);
     QTest::qWait(200);
     if (readAfter)
