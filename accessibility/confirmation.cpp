@@ -85,10 +85,28 @@ void Confirmation::Stop()
 
 void Confirmation::DescriptionRead()
 {
+    if (!m_ticks.isActive())
+        return;
+    // A read answered as the program runs again may come before the tick
+    // that would find the hold-up.
+    HeldUp();
     if (m_sinceHoldUp.isValid())
         m_readAfterHoldUp = true;
     else
         m_sinceRead.start();
+}
+
+bool Confirmation::HeldUp()
+{
+    if (m_lastTick.elapsed() < kHoldUpMs)
+        return false;
+    m_lastTick.start();
+    // Read just before this hold-up, the description may still have been
+    // lost.
+    m_sinceHoldUp.start();
+    m_readAfterHoldUp = false;
+    m_sinceRead.invalidate();
+    return true;
 }
 
 void Confirmation::Tick()
@@ -99,15 +117,9 @@ void Confirmation::Tick()
         Stop();
         return;
     }
-    const qint64 gap = m_lastTick.restart();
-    if (gap >= kHoldUpMs) {
-        // Read just before this hold-up, the description may still have been
-        // lost.
-        m_sinceHoldUp.start();
-        m_readAfterHoldUp = false;
-        m_sinceRead.invalidate();
+    if (HeldUp())
         return;
-    }
+    m_lastTick.start();
     if (!m_sinceHoldUp.isValid()) {
         if (m_watched.elapsed() >= kWatchMs || (m_sinceRead.isValid() && m_sinceRead.elapsed() >= kSettledMs))
             Stop();

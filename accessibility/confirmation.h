@@ -62,6 +62,9 @@ public:
 
 private:
     void Tick();
+    // Whether the event loop stood still since the last tick; starts the
+    // watch after a hold-up if so.
+    bool HeldUp();
 
     QPointer<QWidget> m_window;
     std::function<void(const QString &)> m_announce;

@@ -540,16 +540,19 @@ void tst_Speech::confirmationAfterHoldUp_data()
 {
     QTest::addColumn<int>("readBeforeMs");
     QTest::addColumn<int>("holdUpMs");
-    QTest::addColumn<bool>("readAfter");
+    QTest::addColumn<int>("readAfterMs");
     QTest::addColumn<bool>("saidAgain");
 
-    QTest::newRow("not held up: the focus alone tells it") << -1 << 0 << false << false;
-    QTest::newRow("held up within a screen reader's wait: the focus alone tells it") << -1 << 300 << false << false;
-    QTest::newRow("held up past it, the description not read again: said again") << -1 << 1000 << false << true;
-    QTest::newRow("read, then at once held up past it, not read again: said again") << 0 << 1000 << false << true;
+    // -1: not read.
+    QTest::newRow("not held up: the focus alone tells it") << -1 << 0 << -1 << false;
+    QTest::newRow("held up within a screen reader's wait: the focus alone tells it") << -1 << 300 << -1 << false;
+    QTest::newRow("held up past it, the description not read again: said again") << -1 << 1000 << -1 << true;
+    QTest::newRow("read, then at once held up past it, not read again: said again") << 0 << 1000 << -1 << true;
     QTest::newRow("held up past it, the description read once answered: the focus told it")
-        << -1 << 1000 << true << false;
-    QTest::newRow("read, then held up well after: the focus told it") << 1200 << 1000 << false << false;
+        << -1 << 1000 << 200 << false;
+    QTest::newRow("held up past it, the description read before the loop ticks again: the focus told it")
+        << -1 << 1000 << 0 << false;
+    QTest::newRow("read, then held up well after: the focus told it") << 1200 << 1000 << -1 << false;
 }
 
 // A right digit is told by the focus that comes to rest on the window, but a
@@ -562,7 +565,7 @@ void tst_Speech::confirmationAfterHoldUp()
 {
     QFETCH(int, readBeforeMs);
     QFETCH(int, holdUpMs);
-    QFETCH(bool, readAfter);
+    QFETCH(int, readAfterMs);
     QFETCH(bool, saidAgain);
 
     Board board("344", "213");
@@ -583,9 +586,10 @@ void tst_Speech::confirmationAfterHoldUp()
         QTest::qWait(readBeforeMs);
     }
     QThread::msleep(holdUpMs);
-    QTest::qWait(200);
-    if (readAfter)
+    if (readAfterMs >= 0) {
+        QTest::qWait(readAfterMs);
         QCOMPARE(Description(board.form.get()), told);
+    }
     QTest::qWait(Confirmation::kGraceMs + 500);
 
     QCOMPARE(shown.Count, saidAgain ? 1 : 0);
