@@ -3,13 +3,10 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QElapsedTimer>
 #include <QWidget>
 
 namespace {
-
-// The interval at which the event loop is timed while a confirmation is
-// pending.
-constexpr int kTickMs = 100;
 
 // Marks the window whose interface tells of the reads of its description.
 constexpr const char *kWatchedProperty = "nasobenie-confirmation";
@@ -26,8 +23,7 @@ public:
     QString text(QAccessible::Text kind) const override
     {
         if (kind == QAccessible::Description) {
-            if (auto *confirmation =
-                    dynamic_cast<Confirmation *>(widget()->property(kWatchedProperty).value<QObject *>()))
+            if (Confirmation *confirmation = Confirmation::Of(*widget()))
                 confirmation->DescriptionRead();
         }
         return QAccessibleWidget::text(kind);
@@ -41,11 +37,21 @@ QAccessibleInterface *WatchedWindowInterface(const QString &, QObject *object)
     return new WatchedWindow(static_cast<QWidget *>(object));
 }
 
+Confirmation::Clock MonotonicClock()
+{
+    QElapsedTimer started;
+    started.start();
+    return [started] {
+        return started.elapsed();
+    };
+}
+
 } // namespace
 
 Confirmation::Confirmation(QWidget &window, std::function<void(const QString &)> announce)
     : m_window(&window)
     , m_announce(std::move(announce))
+    , m_clock(MonotonicClock())
 {
     QAccessible::installFactory(&WatchedWindowInterface);
     window.setProperty(kWatchedProperty, QVariant::fromValue<QObject *>(this));
@@ -66,14 +72,23 @@ Confirmation::~Confirmation()
         m_window->setProperty(kWatchedProperty, QVariant());
 }
 
+Confirmation *Confirmation::Of(const QWidget &window)
+{
+    return dynamic_cast<Confirmation *>(window.property(kWatchedProperty).value<QObject *>());
+}
+
+void Confirmation::SetClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
 void Confirmation::Watch(const QString &text)
 {
     m_text = text;
     m_readAfterHoldUp = false;
-    m_sinceHoldUp.invalidate();
-    m_sinceRead.invalidate();
-    m_watched.start();
-    m_lastTick.start();
+    m_holdUp.reset();
+    m_read.reset();
+    m_watched = m_lastTick = m_clock();
     m_ticks.start();
 }
 
@@ -87,52 +102,56 @@ void Confirmation::DescriptionRead()
 {
     if (!m_ticks.isActive())
         return;
+    const qint64 now = m_clock();
     // A read answered as the program runs again may come before the tick
     // that would find the hold-up.
-    HeldUp();
-    if (m_sinceHoldUp.isValid())
+    HeldUp(now);
+    if (m_holdUp)
         m_readAfterHoldUp = true;
     else
-        m_sinceRead.start();
+        m_read = now;
 }
 
-bool Confirmation::HeldUp()
+bool Confirmation::HeldUp(qint64 now)
 {
-    if (m_lastTick.elapsed() < kHoldUpMs)
+    if (now - m_lastTick < kHoldUpMs)
         return false;
-    m_lastTick.start();
+    m_lastTick = now;
     // Read just before this hold-up, the description may still have been
     // lost.
-    m_sinceHoldUp.start();
+    m_holdUp = now;
     m_readAfterHoldUp = false;
-    m_sinceRead.invalidate();
+    m_read.reset();
     return true;
 }
 
 void Confirmation::Tick()
 {
+    if (!m_ticks.isActive())
+        return;
     // The learner has gone on to a cell (by the key or a click): the focus
     // tells of that now.
     if (!m_window || m_window->focusWidget() != m_window) {
         Stop();
         return;
     }
-    if (HeldUp())
+    const qint64 now = m_clock();
+    if (HeldUp(now))
         return;
-    m_lastTick.start();
-    if (!m_sinceHoldUp.isValid()) {
-        if (m_watched.elapsed() >= kWatchMs || (m_sinceRead.isValid() && m_sinceRead.elapsed() >= kSettledMs))
+    m_lastTick = now;
+    if (!m_holdUp) {
+        if (now - m_watched >= kWatchMs || (m_read && now - *m_read >= kSettledMs))
             Stop();
         return;
     }
     if (m_readAfterHoldUp) {
         // Read again once the program answered: the screen reader is
         // presenting it. A later hold-up starts the watch over.
-        m_sinceHoldUp.invalidate();
-        m_watched.start();
+        m_holdUp.reset();
+        m_watched = now;
         return;
     }
-    if (m_sinceHoldUp.elapsed() >= kGraceMs) {
+    if (now - *m_holdUp >= kGraceMs) {
         const QString text = m_text;
         Stop();
         m_announce(text);

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -34,6 +34,12 @@ class QWidget;
 // as Qt's does and tells of those reads.
 class Confirmation : public QObject {
 public:
+    // Milliseconds on a clock that only goes forward.
+    using Clock = std::function<qint64()>;
+
+    // The interval at which the event loop is timed while a confirmation is
+    // pending.
+    static constexpr int kTickMs = 100;
     // How long the event loop may stand still before a screen reader's call
     // may have timed out: the AT-SPI client library's 800 ms, less a margin
     // for the timer's own lateness.
@@ -52,6 +58,14 @@ public:
     Confirmation(const Confirmation &) = delete;
     Confirmation &operator=(const Confirmation &) = delete;
 
+    // The confirmation of window, or null.
+    static Confirmation *Of(const QWidget &window);
+
+    // Times the event loop on clock from the next Watch on; the program keeps
+    // the monotonic clock it starts with. Lets a test decide alone how long
+    // the loop stood still, whatever the machine does meanwhile.
+    void SetClock(Clock clock);
+
     // The window now has the focus with text as its description.
     void Watch(const QString &text);
     // Nothing is pending any more (the learner has gone on).
@@ -60,21 +74,27 @@ public:
     // Called by the window's interface when a tool reads its description.
     void DescriptionRead();
 
-private:
+    // One timing of the event loop while a confirmation is pending (the
+    // timer's work; nothing otherwise). A test on a clock of its own calls it
+    // as the timer would.
     void Tick();
-    // Whether the event loop stood still since the last tick; starts the
-    // watch after a hold-up if so.
-    bool HeldUp();
+
+private:
+    // Whether the event loop stood still from the last tick to now; starts
+    // the watch after a hold-up if so.
+    bool HeldUp(qint64 now);
 
     QPointer<QWidget> m_window;
     std::function<void(const QString &)> m_announce;
+    Clock m_clock;
     QTimer m_ticks;
-    QElapsedTimer m_watched;
-    QElapsedTimer m_lastTick;
-    // Since the last hold-up; invalid while there was none.
-    QElapsedTimer m_sinceHoldUp;
-    // Since the description was read with no hold-up pending; invalid until.
-    QElapsedTimer m_sinceRead;
+    // Times on m_clock.
+    qint64 m_watched = 0;
+    qint64 m_lastTick = 0;
+    // The last hold-up; none while there was none.
+    std::optional<qint64> m_holdUp;
+    // When the description was read with no hold-up pending; none until.
+    std::optional<qint64> m_read;
     QString m_text;
     bool m_readAfterHoldUp = false;
 };

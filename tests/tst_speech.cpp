@@ -21,7 +21,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QTest>
-#include <QThread>
 
 #include <functional>
 
@@ -185,6 +184,34 @@ QWidget *Notification(Board &board)
 {
     return board.form->findChild<QWidget *>(u"Announcement"_s);
 }
+
+// The event loop as a confirmation sees it, on a clock of the test's own: it
+// runs or stands still only as the test says, so that the machine stalling
+// the test process cannot make a hold-up of its own.
+class Loop {
+public:
+    explicit Loop(Confirmation &confirmation)
+        : m_confirmation(confirmation)
+    {
+        confirmation.SetClock([this] { return m_now; });
+    }
+
+    // The loop runs for ms, its timer ticking.
+    void Run(int ms)
+    {
+        for (int ran = 0; ran < ms; ran += Confirmation::kTickMs) {
+            m_now += Confirmation::kTickMs;
+            m_confirmation.Tick();
+        }
+    }
+
+    // The loop stands still for ms.
+    void HoldUp(int ms) { m_now += ms; }
+
+private:
+    Confirmation &m_confirmation;
+    qint64 m_now = 0;
+};
 
 } // namespace
 
@@ -560,7 +587,8 @@ void tst_Speech::confirmationAfterHoldUp_data()
 // it (Orca over the AT-SPI client library): held up that long, the program
 // says it again through the notification unless the screen reader reads the
 // window's description once the program answers again. The hold-up is the
-// event loop kept from running, as on a loaded machine.
+// event loop standing still on the confirmation's clock, as on a loaded
+// machine.
 void tst_Speech::confirmationAfterHoldUp()
 {
     QFETCH(int, readBeforeMs);
@@ -570,6 +598,9 @@ void tst_Speech::confirmationAfterHoldUp()
 
     Board board("344", "213");
     QVERIFY(ShownActive(board));
+    Confirmation *confirmation = Confirmation::Of(*board.form);
+    QVERIFY(confirmation);
+    Loop loop(*confirmation);
     board.Click(10);
     QWidget *notification = Notification(board);
     QVERIFY(notification);
@@ -583,14 +614,14 @@ void tst_Speech::confirmationAfterHoldUp()
     // A screen reader reads the description as it presents the focus.
     if (readBeforeMs >= 0) {
         QCOMPARE(Description(board.form.get()), told);
-        QTest::qWait(readBeforeMs);
+        loop.Run(readBeforeMs);
     }
-    QThread::msleep(holdUpMs);
+    loop.HoldUp(holdUpMs);
     if (readAfterMs >= 0) {
-        QTest::qWait(readAfterMs);
+        loop.Run(readAfterMs);
         QCOMPARE(Description(board.form.get()), told);
     }
-    QTest::qWait(Confirmation::kGraceMs + 500);
+    loop.Run(Confirmation::kGraceMs + 500);
 
     QCOMPARE(shown.Count, saidAgain ? 1 : 0);
     if (saidAgain)
