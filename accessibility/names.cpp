@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "names.h"
 
+#include "radioitem.h"
 #include "window/form1.h"
 #include "window/memo.h"
 #include "window/radiogroup.h"
@@ -70,6 +71,9 @@ void NameControls(TForm1 &form)
 
     for (int index = 0; index < form.RadioGroup1->ItemCount(); ++index) {
         QRadioButton *item = form.RadioGroup1->Item(index);
+        // The group's name is said as the focus enters it, not again as each
+        // item's label.
+        UseRadioItemInterface(*item);
         item->setAccessibleName(item->text());
         item->setAccessibleDescription(QStringLiteral("základ %1").arg(index + 2));
     }

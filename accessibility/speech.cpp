@@ -64,6 +64,7 @@ Speech::Speech(TForm1 &form)
     , m_panel(form.Memo1)
     , m_spoken(form.Exercise)
     , m_announcer(*form.Image1)
+    , m_confirmation(form, [this](const QString &message) { Announce(message); })
     , m_heldKey(std::make_unique<HeldKey>())
     , m_repeatKey(new QShortcut(RepeatKey(), &form))
 {
@@ -127,7 +128,13 @@ void Speech::Update(const TLessonEvent &event)
     const QString exercise = event.Began ? Sentences({Utf8(kNewExercise), m_spoken.Factors()}) : QString();
     // The numbers are the open cell's to say, where the key lands.
     const QString step = m_practised ? (numbers.isEmpty() ? instruction : QString()) : Sentences({instruction, where});
-    Describe(m_window, Sentences({accepted ? Utf8(kAccepted) : QString(), exercise, step}));
+    const QString told = Sentences({accepted ? Utf8(kAccepted) : QString(), exercise, step});
+    Describe(m_window, told);
+    // A right digit leaves the focus on the window, which tells it.
+    if (accepted && m_window->focusWidget() == m_window)
+        m_confirmation.Watch(told);
+    else
+        m_confirmation.Stop();
 
     if (before != 0 && before != m_open.Cell)
         Describe(m_cells[before], m_cellDescriptions[before]);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "announcer.h"
+#include "confirmation.h"
 #include "spokenlesson.h"
 #include "tutor/tutor.h"
 #include "tutor/view.h"
@@ -43,7 +44,10 @@ class QWidget;
 // again, and the first hint tells of that key. A key held down (its
 // auto-repeat) is one mistake, announced once.
 // The descriptions are set once the window has finished each handler, and at
-// once for the exercise already on the board.
+// once for the exercise already on the board. What the window's description
+// tells as the focus comes to rest on it is said again through the
+// notification should the program have been held up long enough for the
+// screen reader to lose it (see Confirmation).
 class Speech {
 public:
     // F3, beside the key that goes to the open cell.
@@ -68,6 +72,7 @@ private:
     QWidget *m_panel;
     SpokenLesson m_spoken;
     Announcer m_announcer;
+    Confirmation m_confirmation;
     std::unique_ptr<HeldKey> m_heldKey;
     // Made here, owned by the window.
     QPointer<QShortcut> m_repeatKey;

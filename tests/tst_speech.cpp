@@ -11,6 +11,7 @@
 // here by hand; tests/e2e/test_screenreader.py hears the same texts from the
 // real screen reader.
 
+#include "accessibility/confirmation.h"
 #include "board.h"
 #include "texts.h"
 
@@ -184,6 +185,34 @@ QWidget *Notification(Board &board)
     return board.form->findChild<QWidget *>(u"Announcement"_s);
 }
 
+// The event loop as a confirmation sees it, on a clock of the test's own: it
+// runs or stands still only as the test says, so that the machine stalling
+// the test process cannot make a hold-up of its own.
+class Loop {
+public:
+    explicit Loop(Confirmation &confirmation)
+        : m_confirmation(confirmation)
+    {
+        confirmation.SetClock([this] { return m_now; });
+    }
+
+    // The loop runs for ms, its timer ticking.
+    void Run(int ms)
+    {
+        for (int ran = 0; ran < ms; ran += Confirmation::kTickMs) {
+            m_now += Confirmation::kTickMs;
+            m_confirmation.Tick();
+        }
+    }
+
+    // The loop stands still for ms.
+    void HoldUp(int ms) { m_now += ms; }
+
+private:
+    Confirmation &m_confirmation;
+    qint64 m_now = 0;
+};
+
 } // namespace
 
 class tst_Speech : public QObject {
@@ -197,6 +226,8 @@ private Q_SLOTS:
     void repeatKey_data();
     void repeatKey();
     void notificationPaintsNothing();
+    void confirmationAfterHoldUp_data();
+    void confirmationAfterHoldUp();
     void openCellKey_data();
     void openCellKey();
 };
@@ -530,6 +561,71 @@ void tst_Speech::repeatKey()
         QCOMPARE(Name(notification), repeated);
     }
     QCOMPARE(Lines(board), lines);
+}
+
+void tst_Speech::confirmationAfterHoldUp_data()
+{
+    QTest::addColumn<int>("readBeforeMs");
+    QTest::addColumn<int>("holdUpMs");
+    QTest::addColumn<int>("readAfterMs");
+    QTest::addColumn<bool>("saidAgain");
+
+    // -1: not read.
+    QTest::newRow("not held up: the focus alone tells it") << -1 << 0 << -1 << false;
+    QTest::newRow("held up within a screen reader's wait: the focus alone tells it") << -1 << 300 << -1 << false;
+    QTest::newRow("held up past it, the description not read again: said again") << -1 << 1000 << -1 << true;
+    QTest::newRow("read, then at once held up past it, not read again: said again") << 0 << 1000 << -1 << true;
+    QTest::newRow("held up past it, the description read once answered: the focus told it")
+        << -1 << 1000 << 200 << false;
+    QTest::newRow("held up past it, the description read before the loop ticks again: the focus told it")
+        << -1 << 1000 << 0 << false;
+    QTest::newRow("read, then held up well after: the focus told it") << 1200 << 1000 << -1 << false;
+}
+
+// A right digit is told by the focus that comes to rest on the window, but a
+// screen reader whose call to the program went unanswered for 800 ms drops
+// it (Orca over the AT-SPI client library): held up that long, the program
+// says it again through the notification unless the screen reader reads the
+// window's description once the program answers again. The hold-up is the
+// event loop standing still on the confirmation's clock, as on a loaded
+// machine.
+void tst_Speech::confirmationAfterHoldUp()
+{
+    QFETCH(int, readBeforeMs);
+    QFETCH(int, holdUpMs);
+    QFETCH(int, readAfterMs);
+    QFETCH(bool, saidAgain);
+
+    Board board("344", "213");
+    QVERIFY(ShownActive(board));
+    Confirmation *confirmation = Confirmation::Of(*board.form);
+    QVERIFY(confirmation);
+    Loop loop(*confirmation);
+    board.Click(10);
+    QWidget *notification = Notification(board);
+    QVERIFY(notification);
+    ShowCounter shown;
+    notification->installEventFilter(&shown);
+
+    board.Type(10, u"2"_s);
+    QCOMPARE(QApplication::focusWidget(), board.form.get());
+    const QString told = board.form->accessibleDescription();
+    QVERIFY(told.startsWith(texts::Text("speech.accepted")));
+    // A screen reader reads the description as it presents the focus.
+    if (readBeforeMs >= 0) {
+        QCOMPARE(Description(board.form.get()), told);
+        loop.Run(readBeforeMs);
+    }
+    loop.HoldUp(holdUpMs);
+    if (readAfterMs >= 0) {
+        loop.Run(readAfterMs);
+        QCOMPARE(Description(board.form.get()), told);
+    }
+    loop.Run(Confirmation::kGraceMs + 500);
+
+    QCOMPARE(shown.Count, saidAgain ? 1 : 0);
+    if (saidAgain)
+        QCOMPARE(Name(notification), told);
 }
 
 // The notification stands in the window for the screen reader alone: shown

@@ -97,6 +97,24 @@ class ScreenReaderView(unittest.TestCase):
                 self.assertIn(str(base), item.description)
         self.assertTrue(group.description)
 
+    def test_radio_items_are_not_labelled_by_their_group(self):
+        # Orca says the label of a radio item's group at every item it comes
+        # to, besides the group's own name as the focus enters it: the group
+        # is the items' parent, never their label, so its name is said once.
+        p = self.pyatspi
+        group = self.named(text("group.title"))
+        items = [child for child in group if child.getRole() == p.ROLE_RADIO_BUTTON]
+        self.assertEqual(len(items), len(BASE_NAMES))
+        for item in items:
+            with self.subTest(item=item.name):
+                labels = [relation.getTarget(index) for relation in item.getRelationSet()
+                          if relation.getRelationType() == p.RELATION_LABELLED_BY
+                          for index in range(relation.getNTargets())]
+                self.assertEqual([label.name for label in labels], [])
+                self.assertEqual(item.parent.name, text("group.title"))
+        selected = [item.name for item in items if item.getState().contains(p.STATE_CHECKED)]
+        self.assertEqual(selected, [BASE_NAMES[3]])
+
     def test_credits_line_names_program_version_and_licence(self):
         credits = [node for node in self.nodes if node.name.startswith(CAPTION)]
         self.assertEqual(len(credits), 1)

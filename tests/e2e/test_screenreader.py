@@ -26,6 +26,7 @@ the panel and a base change. The whole transcript is printed at the end.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -148,6 +149,8 @@ class LessonHeard(unittest.TestCase):
     def setUp(self):
         self.steps = []
         self.words = {}
+        # The right digits still to come after which the program is held up.
+        self.held_up = 0
         self.practised = False
         self.keys = 0
         self.start = self.reader.mark()
@@ -190,6 +193,22 @@ class LessonHeard(unittest.TestCase):
         except AssertionError as failure:
             raise AssertionError(f"{what}: {failure}") from None
 
+    def hold_up(self):
+        """The program, just given a key, gets the processor only now and then
+        for six seconds, as on a loaded machine: stopped for 1.5 s at a time,
+        each time for 50 ms let run. Orca's calls to it meanwhile wait longer
+        than the AT-SPI client library waits for an answer (800 ms); whether
+        one of them falls in the middle of presenting the focus depends on
+        when the program is let run, so several digits are held up."""
+        pid = self.program.process.pid
+        for _ in range(4):
+            time.sleep(0.05)
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                time.sleep(1.5)
+            finally:
+                os.kill(pid, signal.SIGCONT)
+
     def hear(self, regex, since, what, timeout=30):
         """Waits for an utterance after since that regex finds, and returns it."""
         deadline = time.monotonic() + timeout
@@ -216,6 +235,9 @@ class LessonHeard(unittest.TestCase):
         expect finds and falls quiet; its words are counted by kind for the
         figures at the end."""
         mark = self.press(what, key)
+        if kind == "a right digit" and self.held_up > 0:
+            self.held_up -= 1
+            self.hold_up()
         self.hear(expect, mark, what)
         self.reader.wait_quiet()
         said = self.reader.heard(mark)
@@ -265,8 +287,8 @@ class LessonHeard(unittest.TestCase):
             digit, carry = carry, 0
 
         if wrong:
-            mark = self.press(f"a wrong digit in {name}", str((digit + 1) % base))
-            hint = self.hear(re.compile(r"^notification "), mark, f"the hint in {name}")
+            hint = self.listen(f"a wrong digit in {name}", str((digit + 1) % base), "a wrong digit",
+                               re.compile(r"^notification "))
             given = COMPUTATION.search(hint) or COPY_DIGIT.search(hint) or COPY_NUMBER.search(hint)
             if given:
                 retry = int(given.group("digit") if "digit" in given.groupdict() else given.group("number"))
@@ -279,8 +301,10 @@ class LessonHeard(unittest.TestCase):
                 self.assertLess(carried.start(), given.start(), f"the carry comes after the sum with it: {hint}")
             self.wrong_digits += 1
 
+        # Said as the focus comes to the window, or by the notification where
+        # the program was held up meanwhile.
         told = self.listen(f"the digit {digit} in {name}", str(digit), "a right digit",
-                           re.compile("^" + re.escape(text("speech.accepted"))))
+                           re.compile("^(?:notification )?" + re.escape(text("speech.accepted"))))
         self.assertIn(text("speech.accepted"), told)
         return told, carry
 
@@ -332,6 +356,22 @@ class LessonHeard(unittest.TestCase):
     def test_a_whole_exercise_by_ear_in_base_10(self):
         self.work_by_ear(8, ["Down"] * 5)
 
+    def test_right_digits_confirmed_though_the_program_is_held_up(self):
+        # Orca asks the program about each event as it presents it; a call
+        # unanswered for 800 ms makes it take the program's objects for dead
+        # and drop the confirmation it was about to say.
+        self.steps.append((0, "start-up"))
+        said = self.reader.wait_heard([text("speech.new_exercise"), text("speech.go_to_cell")], self.start)
+        told = " ".join(said)
+        base, _ = self.factors(told)
+        self.wrong_digits = 0
+        self.held_up = 6
+        carry = 0
+        for _ in range(self.held_up):
+            told, carry = self.work_step(base, told, carry, wrong=False)
+            self.assertEqual(sum(text("speech.accepted") in utterance for utterance in self.reader.heard(
+                self.steps[-1][0] + self.start)), 1, "the confirmation not said once")
+
     def test_where_am_i_the_repeat_key_the_panel_and_a_base_change(self):
         cell10, cell9 = cell_name("cell.row.partial0", 0), cell_name("cell.row.partial0", 1)
         start = instruction(START_INSTRUCTION)
@@ -342,6 +382,7 @@ class LessonHeard(unittest.TestCase):
         said = self.reader.wait_heard([text("window.caption"), fresh, start, text("speech.open_cell", name=cell10),
                                        text("speech.go_to_cell"), BASE_NAMES[3],
                                        text("group.item_description", base=5)], self.start)
+        self.assertEqual(self.said_group(said), 1, f"the base group's name not said once: {said}")
         base, (first, second) = self.factors(next(u for u in said if FACTORS.search(u)))
         product = first[0] * second[0]
         digit = product % base
@@ -362,11 +403,21 @@ class LessonHeard(unittest.TestCase):
                   focus=[])
         said = self.step("Where Am I after a right digit: the open cell", ["KP_Enter"], [open9])
         self.assertFalse([u for u in said if cell10 in u], "Where Am I named a cell no longer open")
-        self.step("Tab to the base group", ["Tab"], [BASE_NAMES[3]], focus=["item 3"])
-        self.step("a base change with Down: the new exercise announced", ["Down"],
-                  [BASE_NAMES[4], text("group.item_description", base=6), "notification " + fresh,
-                   text("speech.base.6"), start, text("speech.open_cell", name=cell10)], focus=["item 4"])
+        said = self.step("Tab to the base group", ["Tab"], [text("group.title"), BASE_NAMES[3]], focus=["item 3"])
+        self.assertEqual(self.said_group(said), 1, f"the base group's name not said once: {said}")
+        # Where Am I still names the group, from the item's parent.
+        self.step("Where Am I in the base group: the group, the item and its state", ["KP_Enter"],
+                  [text("group.title"), BASE_NAMES[3], "selected"])
+        said = self.step("a base change with Down: the new exercise announced", ["Down"],
+                         [BASE_NAMES[4], text("group.item_description", base=6), "notification " + fresh,
+                          text("speech.base.6"), start, text("speech.open_cell", name=cell10)], focus=["item 4"])
+        self.assertEqual(self.said_group(said), 0, f"the base group's name said again within it: {said}")
         self.assertEqual(self.program.selected(), 4)
+
+    @staticmethod
+    def said_group(said):
+        """How many utterances name the base group."""
+        return sum(text("group.title") in utterance for utterance in said)
 
 
 if __name__ == "__main__":
