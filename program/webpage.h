@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QtGlobal>
+
 class TForm1;
 
 // What the program needs in a browser page beyond Qt's own: the face of the

@@ -37,9 +37,15 @@ if [[ "${1:-}" == --prefix ]]; then
     shift
 fi
 
+# The processor time of the finished steps so far (this script's children,
+# the compilers among them), in seconds.
+cpu_seconds() {
+    awk -v tick="$(getconf CLK_TCK)" '{ print int(($16 + $17) / tick) }' "/proc/$$/stat"
+}
+
 say() {
     local line
-    line="web-qt: $* ($((SECONDS - started)) s, load $(cut -d' ' -f1-3 /proc/loadavg))"
+    line="web-qt: $* ($((SECONDS - started)) s, $(cpu_seconds) s of processor, load $(cut -d' ' -f1-3 /proc/loadavg))"
     echo "$line" >&2
     if [[ -n "${log:-}" ]]; then echo "$line" >>"$log"; fi
 }
@@ -113,13 +119,13 @@ work="/work/qt6-wasm/$key.partial"
 log="$cache/$key.log"
 if [[ -f "$web_root$work/configured" ]]; then
     say "going on with the build in $web_root$work (log: $log)"
-    resume=0
+    fresh=false
 else
     rm -rf "$web_root/work/qt6-wasm"
     mkdir -p "$web_root$work/lists/partial" "$web_root$work/apt-cache/archives/partial" "$web_root$work/source"
     : >"$log"
     say "building Qt $qt_version for WebAssembly into $prefix (log: $log)"
-    resume=1
+    fresh=true
 fi
 
 configure_line=(
@@ -128,7 +134,7 @@ configure_line=(
     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 )
-if ((resume == 1)); then
+if $fresh; then
     # The source from the chroot's own archive, through a private list.
     # (debootstrap writes its one archive to sources.list).
     sed -n 's/^deb /deb-src /p' "$web_root/etc/apt/sources.list" >"$web_root$work/sources.list"

@@ -13,12 +13,18 @@ const statusBox = document.getElementById("status");
 const message = document.getElementById("message");
 const progress = document.getElementById("progress");
 
-function fit() {
-  const scale = Math.min(1, window.innerWidth / 780, window.innerHeight / 415);
-  document.documentElement.style.setProperty("--scale", String(scale));
+// A phone or tablet shows the page at the width the viewport names: wide
+// enough for the window with a margin, and wider where the screen is low,
+// so that the window's height fits too. The browser then scales the whole
+// page to the screen, and Qt takes that scale into its drawing. Desktop
+// browsers ignore the viewport.
+function fitViewport() {
+  const ratio = window.screen.width / window.screen.height;
+  const width = Math.ceil(Math.max(800, 435 * ratio));
+  document.getElementById("viewport").setAttribute("content", "width=" + width);
 }
-window.addEventListener("resize", fit);
-fit();
+window.addEventListener("orientationchange", fitViewport);
+fitViewport();
 
 function fail(text) {
   message.textContent = text;

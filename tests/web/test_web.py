@@ -15,6 +15,7 @@ exercise takes are worked out from the factors it shows.
 Screenshots go to $NASOBENIE_WEB_SHOTS when it is set.
 """
 
+import base64
 import contextlib
 import functools
 import http.server
@@ -45,6 +46,9 @@ import layout  # noqa: E402
 SITE = None
 ANSWER_CELLS = range(7, 26)
 WINDOW_SIZE = tuple(layout.WINDOW[2:])
+# The page's view: a small laptop's screen, and a phone's.
+VIEW = (1000, 600)
+NARROW_VIEW = (390, 700)
 # The page loads in well under this on a loaded machine; only a hang waits it out.
 LOAD_TIMEOUT = 90
 TIMEOUT = 10
@@ -140,7 +144,6 @@ class DevTools:
 
     def screenshot(self):
         shot = self.call("Page.captureScreenshot", format="png")
-        import base64
         return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
 
     def key(self, key, code, virtual_key, text=None):
@@ -175,6 +178,12 @@ def setUpModule():
     BROWSER.call("Page.enable")
     BROWSER.call("Network.enable")
     BROWSER.call("Runtime.enable")
+    set_view(*VIEW)
+
+
+def set_view(width, height, mobile=False):
+    BROWSER.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
+                 mobile=mobile, screenWidth=width, screenHeight=height)
 
 
 def tearDownModule():
@@ -215,11 +224,13 @@ class PageTest(unittest.TestCase):
             image.save(os.path.join(SHOTS, name))
 
     def screen_origin(self):
-        """Where the window's top-left corner is on the page, and its scale."""
-        box = self.browser.evaluate(
+        """Where the window's top-left corner is on the screen, and the scale
+        it is shown at."""
+        left, top, scale = self.browser.evaluate(
             "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
-            " return [r.left, r.top, r.width, r.height]; })()")
-        return box[0], box[1], box[2] / WINDOW_SIZE[0]
+            " const v = window.visualViewport;"
+            " return [(r.left - v.offsetLeft) * v.scale, (r.top - v.offsetTop) * v.scale, v.scale]; })()")
+        return left, top, scale
 
     # What the learner does, by keys only.
 
@@ -332,8 +343,9 @@ class Page(PageTest):
         self.open()
         left, top, scale = self.screen_origin()
         self.assertEqual(scale, 1)
-        # Centred in the 1000 × 600 view.
+        # Centred in the view.
         view = self.browser.evaluate("[window.innerWidth, window.innerHeight]")
+        self.assertEqual(tuple(view), VIEW)
         self.assertAlmostEqual(left, (view[0] - WINDOW_SIZE[0]) / 2, delta=1)
         self.assertAlmostEqual(top, (view[1] - WINDOW_SIZE[1]) / 2, delta=1)
         shot = self.browser.screenshot()
@@ -353,16 +365,25 @@ class Page(PageTest):
                 frame = window.getpixel((x, y + height // 2))
                 self.assertNotEqual(frame, inside, "the cell's left frame")
                 self.assertNotEqual(window.getpixel((x + width // 2, y)), inside, "the cell's top frame")
-        # A phone's width: the whole window, scaled down, nothing cut.
-        self.browser.call("Emulation.setDeviceMetricsOverride", width=390, height=700, deviceScaleFactor=1,
-                          mobile=False)
+        # A phone: the whole window, scaled down, nothing cut.
+        set_view(*NARROW_VIEW, mobile=True)
         try:
-            left, top, scale = eventually(lambda: self.check_fits(390, 700))
-            self.save(self.browser.screenshot(), "page-narrow.png")
-            # The cells still take digits where they are drawn.
-            self.assert_current(10)
+            self.open()
+            eventually(lambda: self.check_fits(*NARROW_VIEW))
+            self.save(self.browser.screenshot(), "page-phone.png")
+            # A tap on the open cell gives it the focus and the digit typed.
+            key = self.answer_key()
+            left, top, scale = self.screen_origin()
+            x, y = layout.CELL_PLACES[10]
+            width, height = layout.CELL_SIZE
+            self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[
+                {"x": left + (x + width / 2) * scale, "y": top + (y + height / 2) * scale}])
+            self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+            self.assert_focus(10)
+            self.type(key.step(10).digit)
+            eventually(lambda: self.assertEqual(self.cell(10)["text"], str(key.step(10).digit)))
         finally:
-            self.browser.call("Emulation.clearDeviceMetricsOverride")
+            set_view(*VIEW)
 
     def check_fits(self, width, height):
         left, top, scale = self.screen_origin()
@@ -371,7 +392,6 @@ class Page(PageTest):
         self.assertLessEqual(left + WINDOW_SIZE[0] * scale, width + 0.5)
         self.assertGreaterEqual(top, 0)
         self.assertLessEqual(top + WINDOW_SIZE[1] * scale, height + 0.5)
-        self.assertAlmostEqual(WINDOW_SIZE[0] * scale, width, delta=1)
         return left, top, scale
 
 
