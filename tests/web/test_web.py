@@ -112,12 +112,16 @@ class DevTools:
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.monotonic() + 60
-        while not (os.path.exists(port_file) and len(open(port_file).read().split()) >= 2):
+        def read_port_file():
+            with contextlib.suppress(OSError), open(port_file, encoding="utf-8") as file:
+                return file.read().split()
+            return []
+        while len(read_port_file()) < 2:
             if self.process.poll() is not None or time.monotonic() > deadline:
                 self.close()
                 raise RuntimeError("chromium did not open its DevTools port")
             time.sleep(0.1)
-        port = open(port_file).read().split()[0]
+        port = read_port_file()[0]
         with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as answer:
             pages = [target for target in json.load(answer) if target["type"] == "page"]
         self.socket = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=60,
@@ -182,8 +186,10 @@ def setUpModule():
 
 
 def set_view(width, height, mobile=False):
-    BROWSER.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1,
-                 mobile=mobile, screenWidth=width, screenHeight=height)
+    # A phone's screen has two or three pixels to the CSS pixel.
+    BROWSER.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=2 if mobile else 1, mobile=mobile, screenWidth=width, screenHeight=height)
+    BROWSER.call("Emulation.setTouchEmulationEnabled", enabled=mobile)
 
 
 def tearDownModule():
@@ -206,11 +212,13 @@ class PageTest(unittest.TestCase):
                         self.window()["cells"]:
                     break
             if time.monotonic() > deadline:
-                self.fail("the window did not come up: page says "
-                          + repr(self.browser.evaluate("document.body.innerText")))
+                self.fail(f"the window did not come up: page says {self.page_text()!r}")
             time.sleep(0.05)
         return self.browser.evaluate(
             "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))))")
+
+    def page_text(self):
+        return self.browser.evaluate("document.body ? document.body.innerText : ''")
 
     def window(self):
         return json.loads(self.browser.evaluate("window.nasobenie.nasobenieWindow()"))
@@ -240,15 +248,21 @@ class PageTest(unittest.TestCase):
     def tab(self):
         self.browser.key("Tab", "Tab", 9)
 
+    def page_point(self, x, y):
+        """The page's point (CSS pixels, as input events take them) at x, y
+        of the window's client area."""
+        left, top = self.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " return [r.left, r.top]; })()")
+        return left + x, top + y
+
     def focus_canvas(self):
         # The page's keys go to the window once it has the browser's focus,
         # as after a learner's first click on it; this one lands on the
         # banner, where it changes nothing.
-        left, top, scale = self.screen_origin()
-        x, y = layout.place("Image1")
+        x, y = self.page_point(*layout.place("Image1"))
         for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
-            self.browser.call("Input.dispatchMouseEvent", type=kind, x=left + (x + 5) * scale,
-                              y=top + (y + 5) * scale, button="left", clickCount=1)
+            self.browser.call("Input.dispatchMouseEvent", type=kind, x=x + 5, y=y + 5, button="left", clickCount=1)
 
     # What the window must show.
 
@@ -314,7 +328,7 @@ class Page(PageTest):
         urls = [event["params"]["request"]["url"] for event in self.browser.events
                 if event["method"] == "Network.requestWillBeSent"]
         self.assertTrue(urls)
-        self.assertEqual([url for url in urls if not url.startswith(SERVER.origin + "/")], [])
+        self.assertEqual([url for url in urls if not url.startswith((SERVER.origin + "/", "data:", "blob:"))], [])
         self.assertIn("/nasobenie.wasm", SERVER.paths)
         # The service worker keeps the files: with the server gone the page
         # still starts.
@@ -334,8 +348,7 @@ class Page(PageTest):
         script = self.browser.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
         try:
             self.browser.call("Page.navigate", url=f"{SERVER.origin}/nasobenie.html")
-            eventually(lambda: self.assertIn("prehliadač program nespustí",
-                                             self.browser.evaluate("document.body.innerText")), timeout=30)
+            eventually(lambda: self.assertIn("prehliadač program nespustí", self.page_text()), timeout=30)
         finally:
             self.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
 
@@ -360,7 +373,7 @@ class Page(PageTest):
                 # standing out from the window's background: its inside is
                 # one colour, its frame another, and just outside is the
                 # window's background again (or a neighbour's frame).
-                inside = window.getpixel((x + width // 2, y + 3))
+                inside = window.getpixel((x + width - 6, y + height - 6))
                 self.assertNotEqual(inside, background, "the cell's inside")
                 frame = window.getpixel((x, y + height // 2))
                 self.assertNotEqual(frame, inside, "the cell's left frame")
@@ -373,11 +386,9 @@ class Page(PageTest):
             self.save(self.browser.screenshot(), "page-phone.png")
             # A tap on the open cell gives it the focus and the digit typed.
             key = self.answer_key()
-            left, top, scale = self.screen_origin()
-            x, y = layout.CELL_PLACES[10]
             width, height = layout.CELL_SIZE
-            self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[
-                {"x": left + (x + width / 2) * scale, "y": top + (y + height / 2) * scale}])
+            x, y = self.page_point(layout.CELL_PLACES[10][0] + width / 2, layout.CELL_PLACES[10][1] + height / 2)
+            self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
             self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
             self.assert_focus(10)
             self.type(key.step(10).digit)
@@ -459,19 +470,32 @@ class Accessibility(PageTest):
         self.assertEqual([ax_value(node, "name") for node in radios], BASE_NAMES)
         self.assertEqual([ax_property(node, "checked") for node in radios],
                          ["true" if i == window["baseIndex"] else "false" for i in range(len(BASE_NAMES))])
-        # A wrong digit: its hint reaches a live region.
+        # A wrong digit: the hint the desktop speaks reaches a live region,
+        # which a screen reader reads out wherever the focus is.
         key = self.answer_key()
+        self.assertEqual(key.base, 5)
         step = key.step(10)
         self.browser.key("F2", "F2", 113)
         self.assert_focus(10)
         self.type((step.digit + 1) % key.base)
         self.assert_panel(START_INSTRUCTION, step.carry_line, step.hint)
+        product = key.first[0] * key.second[0]
+        spoken = text("speech.computation", expression=f"{key.second[0]}{text('speech.times')}{key.first[0]}",
+                      base=text("speech.base.5"),
+                      numeral=" ".join(str(d) for d in ([product // 5] if product >= 5 else []) + [product % 5]),
+                      digit=product % 5, carry=product // 5)
 
         def live_hint():
-            nodes = self.ax_nodes()
-            live = [ax_value(node, "name") for node in nodes
-                    if ax_property(node, "live") == "assertive" and ax_value(node, "name")]
-            self.assertTrue(any(step.hint in name for name in live), f"live regions say {live}")
+            # Qt keeps its elements in a shadow tree of the page's element.
+            live = self.browser.evaluate(
+                "(() => { const found = [];"
+                " const walk = root => root.querySelectorAll('*').forEach(e => {"
+                "   if (e.hasAttribute('aria-live')) found.push(e.getAttribute('aria-live') + ': ' + e.textContent);"
+                "   if (e.shadowRoot) walk(e.shadowRoot); });"
+                " walk(document); return found; })()")
+            self.assertIn(f"assertive: {spoken} {text('speech.repeat_hint')}", live)
+            said = [ax_value(node, "name") for node in self.ax_nodes() if ax_value(node, "role") == "StaticText"]
+            self.assertTrue([name for name in said if spoken in name], "the hint in the accessibility tree")
         eventually(live_hint)
 
     def check_tree(self, nodes, boxes, window):
