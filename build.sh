@@ -74,9 +74,11 @@ windows_packages=(
     wixl msitools locales
 )
 
-# The web build: the chroot it is made in (tools/web-chroot.sh) and, for its
-# test, Debian's chromium driven over the DevTools protocol from Python.
-web_packages=(debootstrap chromium python3 python3-websocket python3-pil)
+# The web build: the chroot it is made in (tools/web-chroot.sh) and Python
+# for the zip; for its test, Debian's chromium driven over the DevTools
+# protocol from Python.
+web_packages=(debootstrap python3)
+web_test_packages=(chromium python3-websocket python3-pil)
 # What the web build's own Debian 13 chroot needs: Debian 13's emscripten,
 # the host Qt of the same version as the source, the tools that fetch,
 # unpack, patch and build that source, and the face built into the program.
@@ -176,7 +178,8 @@ run)
     exec build/release/nasobenie
     ;;
 test)
-    install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${web_packages[@]}"
+    install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${web_packages[@]}" \
+        "${web_test_packages[@]}"
     windows_qt_in_background
     # Every optional part on: a tool that is missing stops the configure.
     build test
