@@ -503,6 +503,14 @@ class Accessibility(PageTest):
             name = cell_name(number)
             self.assertIn(name, boxes, "a text box for every cell, by its name")
             self.assertEqual(ax_value(boxes[name], "value") or "", window["cells"][number - 1]["text"], name)
+            # Where a screen reader's touch or mouse exploration finds it:
+            # over the cell's place in the window, as large as the cell
+            # (the text box's own frame and padding around that).
+            model = self.browser.call("DOM.getBoxModel", backendNodeId=boxes[name]["backendDOMNodeId"])["model"]
+            left, top = self.page_point(*layout.CELL_PLACES[number])
+            border, content = model["border"], model["content"]
+            self.assertEqual((round(border[0] - left), round(border[1] - top), round(content[2] - content[0]),
+                              round(content[5] - content[1])), (0, 0) + layout.CELL_SIZE, name)
         panel = boxes.get(text("window.panel"))
         self.assertIsNotNone(panel, f"the panel, among {sorted(boxes)}")
         self.assertIn(window["panel"][0], ax_value(panel, "value"))
