@@ -18,6 +18,10 @@
 #   ./build.sh windows   the Windows installer and .zip, cross-built with
 #                        MinGW-w64 against Qt for Windows built once from
 #                        Debian's source (tools/windows.sh build)
+#   ./build.sh web       the page: a folder of static files and its .zip,
+#                        built with Qt for WebAssembly, itself built once
+#                        from Debian 13's source with Debian 13's emscripten
+#                        in a chroot of its own (tools/web.sh build)
 # A second run skips the package step when everything is already there. Needs
 # no standard input; uses sudo for apt-get when not run as root.
 set -euo pipefail
@@ -69,6 +73,16 @@ windows_packages=(
     wine wine64 xvfb xauth openbox xdotool x11-apps python3-pil
     wixl msitools locales
 )
+
+# The web build: the chroot it is made in (tools/web-chroot.sh) and Python
+# for the zip; for its test, Debian's chromium driven over the DevTools
+# protocol from Python.
+web_packages=(debootstrap python3)
+web_test_packages=(chromium python3-websocket python3-pil)
+# What the web build's own Debian 13 chroot needs: Debian 13's emscripten,
+# the host Qt of the same version as the source, the tools that fetch,
+# unpack, patch and build that source, and the face built into the program.
+web_chroot_packages=(emscripten qt6-base-dev cmake ninja-build dpkg-dev xz-utils patch fonts-liberation)
 
 # What the Debian 13 chroot needs: the build set, Xvfb for the window suites,
 # Qt's Wayland platform (which the command line's test names, as on a
@@ -165,7 +179,8 @@ run)
     exec build/release/nasobenie
     ;;
 test)
-    install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+    install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${web_packages[@]}" \
+        "${web_test_packages[@]}"
     windows_qt_in_background
     # Every optional part on: a tool that is missing stops the configure.
     build test
@@ -174,6 +189,7 @@ test)
     debian13
     windows_qt_wait
     tools/windows.sh test
+    tools/web.sh test "${web_chroot_packages[@]}"
     ;;
 debian13)
     if [[ "${2:-}" == --clean ]]; then
@@ -186,8 +202,12 @@ windows)
     install_missing "${windows_packages[@]}"
     tools/windows.sh build
     ;;
+web)
+    install_missing "${web_packages[@]}"
+    tools/web.sh build "${web_chroot_packages[@]}"
+    ;;
 *)
-    echo "usage: $0 run|test|debian13 [--clean]|windows" >&2
+    echo "usage: $0 run|test|debian13 [--clean]|windows|web" >&2
     exit 2
     ;;
 esac

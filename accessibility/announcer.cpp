@@ -27,9 +27,12 @@ QAccessibleInterface *NotificationInterface(const QString &, QObject *object)
 // once. Elsewhere the notification's showing is the message: Qt's AT-SPI
 // bridge knows no value of such an object, and Orca would hear Qt 6.8's
 // announcement besides.
+// In a browser, Qt's bridge puts an announcement into a live region of the
+// page, which screen readers read out wherever the focus is; a notification
+// that becomes showing is only an element among the others there.
 void RaiseNotification(QWidget &notification, const QString &message)
 {
-#ifdef Q_OS_WIN
+#if defined(Q_OS_WIN) || defined(Q_OS_WASM)
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     QAccessibleAnnouncementEvent event(&notification, message);
     event.setPoliteness(QAccessible::AnnouncementPoliteness::Assertive);

@@ -252,10 +252,17 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
         pluginPath = parser.value(QStringLiteral("platformpluginpath"));
     }
 
+#ifndef Q_OS_WASM
     if (const std::optional<QString> problem = DisplayProblem(platform, display, pluginPath)) {
         Write(stderr, QStringLiteral("%1: %2; start it from a graphical desktop session (over ssh: ssh -X)\n")
                           .arg(QCoreApplication::applicationName(), *problem));
         return 1;
     }
+#else
+    // In a browser the page is the display.
+    Q_UNUSED(platform);
+    Q_UNUSED(display);
+    Q_UNUSED(pluginPath);
+#endif
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "nasobenie/version.h"
 #include "qttexts.h"
+#include "webpage.h"
 #include "window/form1.h"
 #include "window/layout.h"
 #include "windowsstart.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     WindowsStart::LoadShippedFonts();
+    WebPage::LoadEmbeddedFonts();
     QTranslator qtTexts;
     LoadSlovakQtTexts(qtTexts);
     // Ties the window to its desktop entry and icon in the desktop's task list.
@@ -37,6 +39,7 @@ int main(int argc, char *argv[])
     InstallAccessibleGuard();
     TForm1 form;
     const AccessibleWindow accessible(form);
+    WebPage::Prepare(form);
     form.show();
     return QApplication::exec();
 }

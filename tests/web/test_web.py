@@ -1,0 +1,522 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The page of the web build in a real browser: Debian's chromium, headless.
+
+The page's folder (first argument, made by tools/web.sh) is served from
+127.0.0.1 only, on a free port, and chromium, in a new empty profile, is
+driven over the DevTools protocol: it loads the page, takes screenshots,
+types keys as a learner does and reads the browser's accessibility tree.
+The window is read through the page (the module's nasobenieWindow(), the
+program's own view of its cells, panel and base), and the digits the
+exercise takes are worked out from the factors it shows.
+
+    /usr/bin/python3 tests/web/test_web.py build/web/nasobenie [unittest options]
+
+Screenshots go to $NASOBENIE_WEB_SHOTS when it is set.
+"""
+
+import base64
+import contextlib
+import functools
+import http.server
+import io
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.request
+
+import websocket
+from PIL import Image
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "e2e"))
+sys.path.insert(0, os.path.join(here, "..", "desktop"))
+from answerkey import (FIRST_FACTOR_CELLS, FOLLOW_ON_INSTRUCTION, ORDER, SECOND_FACTOR_CELLS,  # noqa: E402
+                       START_INSTRUCTION, AnswerKey)
+from accessibletree import cell_name  # noqa: E402
+from texts import BASE_NAMES, text  # noqa: E402
+import layout  # noqa: E402
+
+SITE = None
+ANSWER_CELLS = range(7, 26)
+WINDOW_SIZE = tuple(layout.WINDOW[2:])
+# The page's view: a small laptop's screen, and a phone's.
+VIEW = (1000, 600)
+NARROW_VIEW = (390, 700)
+# The page loads in well under this on a loaded machine; only a hang waits it out.
+LOAD_TIMEOUT = 90
+TIMEOUT = 10
+SHOTS = os.environ.get("NASOBENIE_WEB_SHOTS")
+
+
+def eventually(check, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return check()
+        except AssertionError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
+
+
+class Server:
+    """The folder over HTTP on 127.0.0.1, on a port the system picks; every
+    path asked for is recorded."""
+
+    def __init__(self, folder):
+        self.paths = []
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                              ".js": "text/javascript"}
+
+            def do_GET(self):
+                server.paths.append(self.path)
+                super().do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+        self.origin = f"http://127.0.0.1:{self.httpd.server_address[1]}"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class DevTools:
+    """One page of a headless chromium in a new empty profile, over the
+    DevTools protocol."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="nasobenie-chromium-")
+        self.events = []
+        self.next_id = 0
+        self.process = subprocess.Popen(
+            ["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-default-apps", "--disable-extensions", f"--user-data-dir={self.profile}",
+             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", "--window-size=1000,600",
+             "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.monotonic() + 60
+        def read_port_file():
+            with contextlib.suppress(OSError), open(port_file, encoding="utf-8") as file:
+                return file.read().split()
+            return []
+        while len(read_port_file()) < 2:
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                raise RuntimeError("chromium did not open its DevTools port")
+            time.sleep(0.1)
+        port = read_port_file()[0]
+        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as answer:
+            pages = [target for target in json.load(answer) if target["type"] == "page"]
+        self.socket = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=60,
+                                                  suppress_origin=True)
+
+    def call(self, method, **params):
+        self.next_id += 1
+        call_id = self.next_id
+        self.socket.send(json.dumps({"id": call_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("id") == call_id:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            if "method" in message:
+                self.events.append(message)
+
+    def evaluate(self, expression):
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression}: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def screenshot(self):
+        shot = self.call("Page.captureScreenshot", format="png")
+        return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+
+    def key(self, key, code, virtual_key, text=None):
+        down = {"type": "keyDown", "key": key, "code": code,
+                "windowsVirtualKeyCode": virtual_key, "nativeVirtualKeyCode": virtual_key}
+        if text is not None:
+            down.update(text=text, unmodifiedText=text)
+        self.call("Input.dispatchKeyEvent", **down)
+        self.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=virtual_key,
+                  nativeVirtualKeyCode=virtual_key)
+
+    def close(self):
+        with contextlib.suppress(Exception):
+            self.socket.close()
+        self.process.terminate()
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def setUpModule():
+    global SERVER, BROWSER
+    SERVER = Server(SITE)
+    try:
+        BROWSER = DevTools()
+    except Exception:
+        SERVER.stop()
+        raise
+    BROWSER.call("Page.enable")
+    BROWSER.call("Network.enable")
+    BROWSER.call("Runtime.enable")
+    set_view(*VIEW)
+
+
+def set_view(width, height, mobile=False):
+    # A phone's screen has two or three pixels to the CSS pixel.
+    BROWSER.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
+                 deviceScaleFactor=2 if mobile else 1, mobile=mobile, screenWidth=width, screenHeight=height)
+    BROWSER.call("Emulation.setTouchEmulationEnabled", enabled=mobile)
+
+
+def tearDownModule():
+    BROWSER.close()
+    SERVER.stop()
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.browser = BROWSER
+
+    def open(self):
+        """Loads the page afresh; returns the milliseconds from the start of
+        the navigation to the first frame drawn after the window was shown."""
+        self.browser.call("Page.navigate", url=f"{SERVER.origin}/nasobenie.html")
+        deadline = time.monotonic() + LOAD_TIMEOUT
+        while True:
+            with contextlib.suppress(RuntimeError):
+                if self.browser.evaluate("!!(window.nasobenie && window.nasobenie.nasobenieWindow)") and \
+                        self.window()["cells"]:
+                    break
+            if time.monotonic() > deadline:
+                self.fail(f"the window did not come up: page says {self.page_text()!r}")
+            time.sleep(0.05)
+        return self.browser.evaluate(
+            "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))))")
+
+    def page_text(self):
+        return self.browser.evaluate("document.body ? document.body.innerText : ''")
+
+    def window(self):
+        return json.loads(self.browser.evaluate("window.nasobenie.nasobenieWindow()"))
+
+    def cell(self, number):
+        return self.window()["cells"][number - 1]
+
+    def save(self, image, name):
+        if SHOTS:
+            os.makedirs(SHOTS, exist_ok=True)
+            image.save(os.path.join(SHOTS, name))
+
+    def screen_origin(self):
+        """Where the window's top-left corner is on the screen, and the scale
+        it is shown at."""
+        left, top, scale = self.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " const v = window.visualViewport;"
+            " return [(r.left - v.offsetLeft) * v.scale, (r.top - v.offsetTop) * v.scale, v.scale]; })()")
+        return left, top, scale
+
+    # What the learner does, by keys only.
+
+    def type(self, digit):
+        self.browser.key(str(digit), f"Digit{digit}", 48 + digit, text=str(digit))
+
+    def tab(self):
+        self.browser.key("Tab", "Tab", 9)
+
+    def page_point(self, x, y):
+        """The page's point (CSS pixels, as input events take them) at x, y
+        of the window's client area."""
+        left, top = self.browser.evaluate(
+            "(() => { const r = document.getElementById('screen').getBoundingClientRect();"
+            " return [r.left, r.top]; })()")
+        return left + x, top + y
+
+    def focus_canvas(self):
+        # The page's keys go to the window once it has the browser's focus,
+        # as after a learner's first click on it; this one lands on the
+        # banner, where it changes nothing.
+        x, y = self.page_point(*layout.place("Image1"))
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.browser.call("Input.dispatchMouseEvent", type=kind, x=x + 5, y=y + 5, button="left", clickCount=1)
+
+    # What the window must show.
+
+    def factors(self):
+        cells = self.window()["cells"]
+
+        def digits(numbers):
+            return [int(cells[n - 1]["text"] or "0") for n in numbers]
+        return digits(FIRST_FACTOR_CELLS), digits(SECOND_FACTOR_CELLS)
+
+    def answer_key(self, follow_on=False):
+        first, second = self.factors()
+        return AnswerKey(self.window()["baseIndex"] + 2, first, second, follow_on)
+
+    def assert_panel(self, instruction, carry, feedback):
+        def check():
+            lines = self.window()["panel"]
+            self.assertEqual(len(lines), layout.PANEL_LINES)
+            self.assertEqual((tuple(lines[:3]), lines[3], lines[4]), (tuple(instruction), carry, feedback))
+        eventually(check)
+
+    def assert_current(self, cell):
+        """cell is the one enabled answer cell, and it is empty."""
+        def check():
+            cells = self.window()["cells"]
+            self.assertEqual([n for n in ANSWER_CELLS if cells[n - 1]["enabled"]], [cell], "enabled answer cells")
+            self.assertEqual(cells[cell - 1]["text"], "")
+        eventually(check)
+
+    def assert_focus(self, cell):
+        eventually(lambda: self.assertTrue(self.cell(cell)["focus"], f"Edit{cell} has the focus"))
+
+    def assert_fresh_exercise(self, instruction, base):
+        eventually(lambda: self.assertEqual([self.cell(n)["text"] for n in ANSWER_CELLS], [""] * 19))
+        self.assert_current(10)
+        self.assert_panel(instruction, "", "")
+        first, second = self.factors()
+        self.assertTrue(all(digit < base for digit in first + second), f"factors {first} {second} in base {base}")
+
+    def ax_nodes(self):
+        self.browser.call("Accessibility.enable")
+        return [node for node in self.browser.call("Accessibility.getFullAXTree")["nodes"] if not node.get("ignored")]
+
+
+def ax_value(node, field):
+    return (node.get(field) or {}).get("value")
+
+
+def ax_property(node, name):
+    for prop in node.get("properties", []):
+        if prop["name"] == name:
+            return prop["value"].get("value")
+    return None
+
+
+class Page(PageTest):
+    def test_loads_offline_after_the_first_visit_and_asks_nothing_of_other_sites(self):
+        first_window = self.open()
+        print(f"\nweb: first window drawn {first_window:.0f} ms after navigation", file=sys.stderr)
+        self.assertEqual(self.browser.evaluate("document.title"), text("window.caption"))
+        self.assertEqual(self.browser.evaluate("document.documentElement.lang"), "sk")
+        # Every request of the page went to its own server.
+        urls = [event["params"]["request"]["url"] for event in self.browser.events
+                if event["method"] == "Network.requestWillBeSent"]
+        self.assertTrue(urls)
+        self.assertEqual([url for url in urls if not url.startswith((SERVER.origin + "/", "data:", "blob:"))], [])
+        self.assertIn("/nasobenie.wasm", SERVER.paths)
+        # The service worker keeps the files: with the server gone the page
+        # still starts.
+        self.browser.evaluate("navigator.serviceWorker.ready.then(() => caches.keys()).then(keys => keys.length)")
+        eventually(lambda: self.assertTrue(self.browser.evaluate(
+            "caches.keys().then(keys => Promise.all(keys.map(k => caches.open(k).then(c => c.keys()))))"
+            ".then(lists => lists.flat().some(r => r.url.endsWith('nasobenie.wasm')))")), timeout=60)
+        self.browser.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                          uploadThroughput=-1)
+        try:
+            self.open()
+        finally:
+            self.browser.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                              uploadThroughput=-1)
+
+    def test_a_browser_without_webassembly_gets_a_slovak_message(self):
+        script = self.browser.call("Page.addScriptToEvaluateOnNewDocument", source="delete window.WebAssembly;")
+        try:
+            self.browser.call("Page.navigate", url=f"{SERVER.origin}/nasobenie.html")
+            eventually(lambda: self.assertIn("prehliadač program nespustí", self.page_text()), timeout=30)
+        finally:
+            self.browser.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script["identifier"])
+
+    def test_cells_stand_at_their_places_and_a_narrow_screen_shows_the_whole_window_smaller(self):
+        self.open()
+        left, top, scale = self.screen_origin()
+        self.assertEqual(scale, 1)
+        # Centred in the view.
+        view = self.browser.evaluate("[window.innerWidth, window.innerHeight]")
+        self.assertEqual(tuple(view), VIEW)
+        self.assertAlmostEqual(left, (view[0] - WINDOW_SIZE[0]) / 2, delta=1)
+        self.assertAlmostEqual(top, (view[1] - WINDOW_SIZE[1]) / 2, delta=1)
+        shot = self.browser.screenshot()
+        self.save(shot, "page.png")
+        window = shot.crop((round(left), round(top), round(left) + WINDOW_SIZE[0], round(top) + WINDOW_SIZE[1]))
+        self.save(window, "window.png")
+        background = window.getpixel((layout.place("Label1")[0] - 2, layout.place("Label1")[1]))
+        for number, (x, y) in layout.CELL_PLACES.items():
+            with self.subTest(cell=f"Edit{number}"):
+                width, height = layout.CELL_SIZE
+                # A cell is a box of its own colour with a frame around it,
+                # standing out from the window's background: its inside is
+                # one colour, its frame another, and just outside is the
+                # window's background again (or a neighbour's frame).
+                inside = window.getpixel((x + width - 6, y + height - 6))
+                self.assertNotEqual(inside, background, "the cell's inside")
+                frame = window.getpixel((x, y + height // 2))
+                self.assertNotEqual(frame, inside, "the cell's left frame")
+                self.assertNotEqual(window.getpixel((x + width // 2, y)), inside, "the cell's top frame")
+        # A phone: the whole window, scaled down, nothing cut.
+        set_view(*NARROW_VIEW, mobile=True)
+        try:
+            self.open()
+            eventually(lambda: self.check_fits(*NARROW_VIEW))
+            self.save(self.browser.screenshot(), "page-phone.png")
+            # A tap on the open cell gives it the focus and the digit typed.
+            key = self.answer_key()
+            width, height = layout.CELL_SIZE
+            x, y = self.page_point(layout.CELL_PLACES[10][0] + width / 2, layout.CELL_PLACES[10][1] + height / 2)
+            self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+            self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+            self.assert_focus(10)
+            self.type(key.step(10).digit)
+            eventually(lambda: self.assertEqual(self.cell(10)["text"], str(key.step(10).digit)))
+        finally:
+            set_view(*VIEW)
+
+    def check_fits(self, width, height):
+        left, top, scale = self.screen_origin()
+        self.assertLess(scale, 1)
+        self.assertGreaterEqual(left, 0)
+        self.assertLessEqual(left + WINDOW_SIZE[0] * scale, width + 0.5)
+        self.assertGreaterEqual(top, 0)
+        self.assertLessEqual(top + WINDOW_SIZE[1] * scale, height + 0.5)
+        return left, top, scale
+
+
+class Exercise(PageTest):
+    def work(self, key, wrong_every):
+        """Works the exercise of key by keys: F2 or Tab reaches the open
+        cell, a wrong digit on every wrong_every-th step, then the right one."""
+        for number, step in enumerate(key.steps):
+            context = f"base {key.base}, {key.first[::-1]} x {key.second[::-1]}, Edit{step.cell}"
+            with self.subTest(context):
+                self.assert_current(step.cell)
+                if number % 3 == 2:
+                    # After a right digit nothing has the focus: Tab goes to
+                    # the base, the six factor cells and then the open cell.
+                    for _ in range(8):
+                        self.tab()
+                else:
+                    self.browser.key("F2", "F2", 113)
+                self.assert_focus(step.cell)
+                if number % wrong_every == 0:
+                    instruction = self.window()["panel"][:3]
+                    self.type((step.digit + 1) % key.base)
+                    self.assert_panel(instruction, step.carry_line, step.hint or key.range_message)
+                    self.assert_current(step.cell)
+                self.type(step.digit)
+                shown = "" if step.cell == 19 else str(step.digit)
+                eventually(lambda: self.assertEqual(
+                    (self.cell(step.cell)["text"], self.cell(step.cell)["enabled"]), (shown, False)))
+                if step.cell != 19:
+                    self.assert_panel(step.instruction, "", "")
+                    self.assert_current(ORDER[number + 1])
+
+    def test_whole_exercise_by_keys_then_the_follow_on_and_a_new_base(self):
+        self.open()
+        self.focus_canvas()
+        key = self.answer_key()
+        self.assertEqual(key.base, layout.START_BASE)
+        self.assert_panel(START_INSTRUCTION, "", "")
+        self.work(key, wrong_every=4)
+        # The last digit starts the follow-on exercise in the same base.
+        self.assert_fresh_exercise(FOLLOW_ON_INSTRUCTION, key.base)
+        self.save(self.browser.screenshot(), "follow-on.png")
+        # From nowhere Tab goes to the selected base, and an arrow moves it.
+        index = self.window()["baseIndex"]
+        self.tab()
+        self.browser.key("ArrowDown", "ArrowDown", 40)
+        eventually(lambda: self.assertEqual(self.window()["baseIndex"], index + 1))
+        self.assert_fresh_exercise(START_INSTRUCTION, index + 3)
+
+
+class Accessibility(PageTest):
+    def test_tree_holds_the_cells_panel_and_bases_and_a_live_hint(self):
+        self.open()
+        self.focus_canvas()
+        window = self.window()
+
+        def tree():
+            nodes = self.ax_nodes()
+            return nodes, {ax_value(node, "name"): node for node in nodes if ax_value(node, "role") == "textbox"}
+
+        # On from the start: no button to press first.
+        nodes, boxes = eventually(lambda: self.check_tree(*tree(), window))
+        self.assertNotIn("Enable Screen Reader", [ax_value(node, "name") for node in nodes])
+        radios = [node for node in nodes if ax_value(node, "role") == "radio"]
+        self.assertEqual([ax_value(node, "name") for node in radios], BASE_NAMES)
+        self.assertEqual([ax_property(node, "checked") for node in radios],
+                         ["true" if i == window["baseIndex"] else "false" for i in range(len(BASE_NAMES))])
+        # A wrong digit: the hint the desktop speaks reaches a live region,
+        # which a screen reader reads out wherever the focus is.
+        key = self.answer_key()
+        self.assertEqual(key.base, 5)
+        step = key.step(10)
+        self.browser.key("F2", "F2", 113)
+        self.assert_focus(10)
+        self.type((step.digit + 1) % key.base)
+        self.assert_panel(START_INSTRUCTION, step.carry_line, step.hint)
+        product = key.first[0] * key.second[0]
+        spoken = text("speech.computation", expression=f"{key.second[0]}{text('speech.times')}{key.first[0]}",
+                      base=text("speech.base.5"),
+                      numeral=" ".join(str(d) for d in ([product // 5] if product >= 5 else []) + [product % 5]),
+                      digit=product % 5, carry=product // 5)
+
+        def live_hint():
+            # Qt keeps its elements in a shadow tree of the page's element.
+            live = self.browser.evaluate(
+                "(() => { const found = [];"
+                " const walk = root => root.querySelectorAll('*').forEach(e => {"
+                "   if (e.hasAttribute('aria-live')) found.push(e.getAttribute('aria-live') + ': ' + e.textContent);"
+                "   if (e.shadowRoot) walk(e.shadowRoot); });"
+                " walk(document); return found; })()")
+            self.assertIn(f"assertive: {spoken} {text('speech.repeat_hint')}", live)
+            said = [ax_value(node, "name") for node in self.ax_nodes() if ax_value(node, "role") == "StaticText"]
+            self.assertTrue([name for name in said if spoken in name], "the hint in the accessibility tree")
+        eventually(live_hint)
+
+    def check_tree(self, nodes, boxes, window):
+        for number in range(1, 26):
+            name = cell_name(number)
+            self.assertIn(name, boxes, "a text box for every cell, by its name")
+            self.assertEqual(ax_value(boxes[name], "value") or "", window["cells"][number - 1]["text"], name)
+            # Where a screen reader's touch or mouse exploration finds it:
+            # over the cell's place in the window, as large as the cell
+            # (the text box's own frame and padding around that).
+            model = self.browser.call("DOM.getBoxModel", backendNodeId=boxes[name]["backendDOMNodeId"])["model"]
+            left, top = self.page_point(*layout.CELL_PLACES[number])
+            border, content = model["border"], model["content"]
+            self.assertEqual((round(border[0] - left), round(border[1] - top), round(content[2] - content[0]),
+                              round(content[5] - content[1])), (0, 0) + layout.CELL_SIZE, name)
+        panel = boxes.get(text("window.panel"))
+        self.assertIsNotNone(panel, f"the panel, among {sorted(boxes)}")
+        self.assertIn(window["panel"][0], ax_value(panel, "value"))
+        return nodes, boxes
+
+
+if __name__ == "__main__":
+    SITE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
+# The program for the web, built with Qt for WebAssembly:
+#
+#   tools/web.sh build PACKAGE...  Qt for WebAssembly (built once from Debian
+#                                  13's source and cached, tools/web-qt.sh),
+#                                  the program against it in the web build's
+#                                  chroot, and from it the page's folder
+#                                  build/web/nasobenie/ (static files any web
+#                                  server serves) and its zip
+#                                  build/web/nasobenie-<version>-web.zip
+#   tools/web.sh test PACKAGE...   the same, then the page in Debian's headless
+#                                  chromium (tests/web/test_web.py)
+#
+# PACKAGE... are the packages the chroot needs (build.sh's
+# web_chroot_packages); build.sh also installs what the test needs here (its
+# web_packages). Needs root for the chroot (through sudo when not run as root).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/lib.sh"
+source "$here/tools/web-chroot.sh"
+rerun_as_root NASOBENIE_WEB_ROOT,NASOBENIE_QT_WASM_CACHE,NASOBENIE_WEB_BUILD "$@"
+mode="${1:-}"
+shift || true
+case "$mode" in
+build | test) ;;
+*)
+    echo "usage: $0 build|test PACKAGE..." >&2
+    exit 2
+    ;;
+esac
+build_dir="${NASOBENIE_WEB_BUILD:-$here/build/web}"
+site="$build_dir/nasobenie"
+started=$SECONDS
+
+phase() {
+    echo "web: $* ($((SECONDS - started)) s)"
+}
+
+phase "Qt for WebAssembly"
+qt="$("$here/tools/web-qt.sh" "$@" | tail -n1)"
+
+web_chroot_enter "$@"
+phase "building the program against $qt"
+# The sources as they are in the work tree, committed or not; a file whose
+# content is unchanged keeps its old copy and time stamp, so that an
+# unchanged tree builds nothing again.
+work=/work/nasobenie
+rm -rf "$web_root$work/new"
+mkdir -p "$web_root$work/new" "$web_root$work/src" "$web_root$work/build"
+(cd "$here" && git ls-files -z --cached --others --exclude-standard |
+    tar -c --null --no-recursion --ignore-failed-read -T - 2>/dev/null) |
+    tar -x -C "$web_root$work/new"
+(cd "$web_root$work/src" && find . -type f -print0) | while IFS= read -r -d '' file; do
+    [[ -e "$web_root$work/new/$file" ]] || rm -f "$web_root$work/src/$file"
+done
+(cd "$web_root$work/new" && find . -type f -print0) | while IFS= read -r -d '' file; do
+    if ! cmp -s "$web_root$work/new/$file" "$web_root$work/src/$file"; then
+        mkdir -p "$(dirname "$web_root$work/src/$file")"
+        rm -f "$web_root$work/src/$file"
+        cp "$web_root$work/new/$file" "$web_root$work/src/$file"
+    fi
+done
+rm -rf "$web_root$work/new"
+log="$build_dir/build.log"
+mkdir -p "$build_dir"
+# Debian's Qt leaves plugins out of a static program unless told (its
+# patch turns the automatic inclusion off); the page needs the wasm one.
+in_web_chroot env EMSDK=/opt/emsdk-debian "$qt/bin/qt-cmake" -S "$work/src" -B "$work/build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNASOBENIE_BENCH=OFF -DNASOBENIE_DESKTOP_TESTS=OFF \
+    -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF >"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    exit 1
+}
+in_web_chroot env EMSDK=/opt/emsdk-debian cmake --build "$work/build" --target nasobenie --parallel "$(nproc)" \
+    >>"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    exit 1
+}
+
+phase "the page"
+rm -rf "$site.new"
+mkdir -p "$site.new"
+for file in nasobenie.js nasobenie.wasm qtloader.js; do
+    cp "$web_root$work/build/$file" "$site.new/"
+done
+cp "$here/web/nasobenie.html" "$here/web/page.js" "$here/web/sw.js" "$site.new/"
+cp "$here/resources/icons/icon-64.png" "$site.new/nasobenie.png"
+sed -i "s/@WASM_BYTES@/$(stat -c %s "$site.new/nasobenie.wasm")/" "$site.new/page.js"
+files_hash="$(cd "$site.new" && cat nasobenie.html page.js nasobenie.js qtloader.js nasobenie.wasm nasobenie.png |
+    sha256sum | cut -c1-16)"
+sed -i "s/@FILES_HASH@/$files_hash/" "$site.new/sw.js"
+rm -rf "$site"
+mv "$site.new" "$site"
+version="$(sed -n 's/^project(nasobenie VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+zip="$build_dir/nasobenie-$version-web.zip"
+rm -f "$zip"
+(cd "$build_dir" && python3 -m zipfile -c "$zip" nasobenie)
+phase "$site: nasobenie.wasm $(du -k "$site/nasobenie.wasm" | cut -f1) kB; $zip $(du -k "$zip" | cut -f1) kB"
+
+if [[ "$mode" == test ]]; then
+    web_unmount
+    trap - EXIT
+    phase "the page in headless chromium"
+    /usr/bin/python3 "$here/tests/web/test_web.py" "$site"
+    phase "done"
+fi
