@@ -133,8 +133,9 @@ debian13() {
 # If it fails, the Windows leg tries again and shows why.
 windows_qt_in_background() {
     windows_qt_pid=
-    # Only where it needs no password: a prompt in the background would stop it.
-    if [[ $(id -u) -ne 0 ]] && ! sudo -n true 2>/dev/null; then
+    # Only where it needs no password: a prompt in the background would stop
+    # it. Where the user may write its cache, it needs no root at all.
+    if tools/windows-qt.sh --needs-root && ! sudo -n true 2>/dev/null; then
         return
     fi
     mkdir -p build
