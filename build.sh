@@ -110,9 +110,10 @@ build() {
 # end. The options and the suppressions of system-library leaks are set by
 # tests/CMakeLists.txt. The same build carries the libFuzzer target, so the
 # suite includes a short fuzzing run. The benchmarks are left out: their
-# figures would mean nothing there.
+# figures would mean nothing there. It is built in the background while the
+# Linux suites run.
 sanitized_tests() {
-    build sanitize
+    finish sanitize
     ctest --preset sanitize --parallel "$(nproc)"
 }
 
@@ -126,34 +127,65 @@ debian13() {
     tools/debian13.sh "${debian13_packages[@]}"
 }
 
-# Qt for Windows, when it is not cached yet, takes longer to build than
-# anything else here: it starts first, in the background at the lowest
-# priority, on what the other legs leave of the cores (the desktop tests
-# mostly wait), and the Windows leg waits for it. Cached, it is found at once.
-# If it fails, the Windows leg tries again and shows why.
-windows_qt_in_background() {
-    windows_qt_pid=
-    # Only where it needs no password: a prompt in the background would stop
-    # it. Where the user may write its cache, it needs no root at all.
+# Jobs that need no quiet machine run in the background, at the lowest
+# priority, on what the legs in front leave of the cores (the desktop tests
+# mostly wait), each in a process group of its own with its output in
+# build/<name>.log:
+#   in_background NAME COMMAND...   starts one
+#   finish NAME                     waits for it; fails, with the end of its
+#                                   log, when it failed
+# Stopping this script stops them too (a build goes on where it stopped
+# next time). They stay in this session, where nice counts against the legs.
+declare -A background_pids=()
+stop_background() {
+    local pid
+    for pid in "${background_pids[@]}"; do
+        kill -- "-$pid" 2>/dev/null || true
+    done
+}
+trap stop_background EXIT
+in_background() {
+    local name="$1"
+    shift
+    mkdir -p build
+    set -m
+    (
+        renice -n 19 -p "$BASHPID" >/dev/null
+        "$@"
+    ) >"build/$name.log" 2>&1 </dev/null &
+    background_pids[$name]=$!
+    set +m
+}
+finish() {
+    local pid="${background_pids[$1]}"
+    unset "background_pids[$1]"
+    wait "$pid" || {
+        tail -n 40 "build/$1.log" >&2
+        echo "$1 in the background failed (build/$1.log)" >&2
+        return 1
+    }
+}
+
+# The Windows program and its suites, built in the background; Qt for
+# Windows first when it is not cached (the longest build here). Only where
+# that needs no password: a prompt in the background would stop it, and the
+# Windows leg builds in front instead. Where the user may write Qt's cache,
+# it needs no root at all.
+windows_build_in_background() {
     if tools/windows-qt.sh --needs-root && ! sudo -n true 2>/dev/null; then
         return
     fi
-    mkdir -p build
-    # A process group of its own (job control for this one command), so that
-    # stopping this script stops the compilers too (the build goes on where
-    # it stopped next time); in this session still, where nice counts
-    # against the other legs.
-    set -m
-    nice -n 19 tools/windows-qt.sh >/dev/null 2>build/windows-qt.log </dev/null &
-    windows_qt_pid=$!
-    set +m
-    trap 'kill -- "-$windows_qt_pid" 2>/dev/null || true' EXIT
+    in_background windows tools/windows.sh test-build
 }
 
-windows_qt_wait() {
-    if [[ -n "$windows_qt_pid" ]]; then
-        wait "$windows_qt_pid" || echo "Qt for Windows in the background failed (build/windows-qt.log)" >&2
-        trap - EXIT
+# The Windows leg: its suites under Wine, on the build made in the
+# background, or else the whole leg.
+windows_leg() {
+    if [[ -v "background_pids[windows]" ]]; then
+        finish windows
+        tools/windows.sh test-wine
+    else
+        tools/windows.sh test
     fi
 }
 
@@ -166,14 +198,14 @@ run)
     ;;
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
-    windows_qt_in_background
+    windows_build_in_background
     # Every optional part on: a tool that is missing stops the configure.
     build test
+    in_background sanitize build sanitize
     ctest --preset test --parallel "$(nproc)"
     sanitized_tests
     debian13
-    windows_qt_wait
-    tools/windows.sh test
+    windows_leg
     ;;
 debian13)
     if [[ "${2:-}" == --clean ]]; then

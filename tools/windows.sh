@@ -14,6 +14,9 @@
 #                            suites and the installed program under Wine
 #                            (tests/windows/test_wine.py), in a Wine prefix of
 #                            the build folder's own on a private X server
+#   tools/windows.sh test-build, tools/windows.sh test-wine
+#                            the two halves of test: build.sh builds while
+#                            the Linux legs run, and runs Wine after them
 #
 # build.sh installs what this needs (its windows_packages).
 set -euo pipefail
@@ -42,18 +45,29 @@ build() {
     done
 }
 
+wine_tests() {
+    qt="${qt:-$("$here/tools/windows-qt.sh" | tail -n1)}"
+    phase "the suites and the installer under Wine"
+    /usr/bin/python3 "$here/tests/windows/test_wine.py" "$build_dir" "$qt"
+    phase "done"
+}
+
 case "${1:-}" in
 build)
     build OFF
     ;;
 test)
     build ON
-    phase "the suites and the installer under Wine"
-    /usr/bin/python3 "$here/tests/windows/test_wine.py" "$build_dir" "$qt"
-    phase "done"
+    wine_tests
+    ;;
+test-build)
+    build ON
+    ;;
+test-wine)
+    wine_tests
     ;;
 *)
-    echo "usage: $0 build|test" >&2
+    echo "usage: $0 build|test|test-build|test-wine" >&2
     exit 2
     ;;
 esac
