@@ -159,6 +159,10 @@ in_background() {
 finish() {
     local pid="${background_pids[$1]}"
     unset "background_pids[$1]"
+    # Waited for, it is in front: at the legs' priority again where that is
+    # allowed (raising one needs root), so that other work on the machine
+    # does not starve it.
+    renice -n 0 -g "$pid" >/dev/null 2>&1 || true
     wait "$pid" || {
         tail -n 40 "build/$1.log" >&2
         echo "$1 in the background failed (build/$1.log)" >&2
