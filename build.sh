@@ -148,8 +148,11 @@ in_background() {
     local name="$1"
     shift
     mkdir -p build
+    # Job control for this one subshell gives it a process group of its own;
+    # within it, off again, so that what it starts stays in that group.
     set -m
     (
+        set +m
         renice -n 19 -p "$BASHPID" >/dev/null
         "$@"
     ) >"build/$name.log" 2>&1 </dev/null &
