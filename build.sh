@@ -5,8 +5,9 @@
 #   ./build.sh run       install what building and running need, build in
 #                        release mode, start the program
 #   ./build.sh test      install that and every test tool, build, run every test,
-#                        again under the sanitizers, against Debian 13, and the
-#                        Windows build under Wine (tools/windows.sh test)
+#                        again under the sanitizers, against Debian 13, the
+#                        Windows build under Wine (tools/windows.sh test) and
+#                        the page in a headless browser (tools/web.sh test)
 #   ./build.sh debian13  only the Debian 13 leg: build against Debian 13's Qt in
 #                        a chroot made once and reused (upgraded on each run),
 #                        and run the suites (tools/debian13.sh), after runs
@@ -125,9 +126,10 @@ build() {
 # end. The options and the suppressions of system-library leaks are set by
 # tests/CMakeLists.txt. The same build carries the libFuzzer target, so the
 # suite includes a short fuzzing run. The benchmarks are left out: their
-# figures would mean nothing there.
+# figures would mean nothing there. It is built in the background while the
+# Linux suites run.
 sanitized_tests() {
-    build sanitize
+    finish sanitize
     ctest --preset sanitize --parallel "$(nproc)"
 }
 
@@ -141,34 +143,92 @@ debian13() {
     tools/debian13.sh "${debian13_packages[@]}"
 }
 
-# Qt for Windows, when it is not cached yet, takes longer to build than
-# anything else here: it starts first, in the background at the lowest
-# priority, on what the other legs leave of the cores (the desktop tests
-# mostly wait), and the Windows leg waits for it. Cached, it is found at once.
-# If it fails, the Windows leg tries again and shows why.
-windows_qt_in_background() {
-    windows_qt_pid=
-    # Only where it needs no password: a prompt in the background would stop it.
+# Jobs that need no quiet machine run in the background, at the lowest
+# priority, on what the legs in front leave of the cores (the desktop tests
+# mostly wait), each in a process group of its own with its output in
+# build/<name>.log:
+#   in_background NAME COMMAND...   starts one
+#   finish NAME                     waits for it; fails, with the end of its
+#                                   log, when it failed
+# Stopping this script stops them too (a build goes on where it stopped
+# next time). They stay in this session, where nice counts against the legs.
+declare -A background_pids=()
+stop_background() {
+    local pid
+    for pid in "${background_pids[@]}"; do
+        kill -- "-$pid" 2>/dev/null || true
+    done
+}
+trap stop_background EXIT
+in_background() {
+    local name="$1"
+    shift
+    mkdir -p build
+    # Job control for this one subshell gives it a process group of its own;
+    # within it, off again, so that what it starts stays in that group.
+    set -m
+    (
+        set +m
+        renice -n 19 -p "$BASHPID" >/dev/null
+        "$@"
+    ) >"build/$name.log" 2>&1 </dev/null &
+    background_pids[$name]=$!
+    set +m
+}
+finish() {
+    local pid="${background_pids[$1]}"
+    unset "background_pids[$1]"
+    # Waited for, it is in front: at the legs' priority again where that is
+    # allowed (raising one needs root), so that other work on the machine
+    # does not starve it.
+    renice -n 0 -g "$pid" >/dev/null 2>&1 || true
+    wait "$pid" || {
+        tail -n 40 "build/$1.log" >&2
+        echo "$1 in the background failed (build/$1.log)" >&2
+        return 1
+    }
+}
+
+# The Windows program and its suites, built in the background; Qt for
+# Windows first when it is not cached (the longest build here). Only where
+# that needs no password: a prompt in the background would stop it, and the
+# Windows leg builds in front instead. Where the user may write Qt's cache,
+# it needs no root at all.
+windows_build_in_background() {
+    if tools/windows-qt.sh --needs-root && ! sudo -n true 2>/dev/null; then
+        return
+    fi
+    in_background windows tools/windows.sh test-build
+}
+
+# The Windows leg: its suites under Wine, on the build made in the
+# background, or else the whole leg.
+windows_leg() {
+    if [[ -v "background_pids[windows]" ]]; then
+        finish windows
+        tools/windows.sh test-wine
+    else
+        tools/windows.sh test
+    fi
+}
+
+# The page, built in the background: its chroot and Qt for WebAssembly first
+# when they are not cached. Both need root for the chroot, so only where that
+# needs no password; else the web leg builds in front.
+web_build_in_background() {
     if [[ $(id -u) -ne 0 ]] && ! sudo -n true 2>/dev/null; then
         return
     fi
-    mkdir -p build
-    # A process group of its own (job control for this one command), so that
-    # stopping this script stops the compilers too (the build goes on where
-    # it stopped next time); in this session still, where nice counts
-    # against the other legs.
-    set -m
-    nice -n 19 tools/windows-qt.sh >/dev/null 2>build/windows-qt.log </dev/null &
-    windows_qt_pid=$!
-    set +m
-    trap 'kill -- "-$windows_qt_pid" 2>/dev/null || true' EXIT
+    in_background web tools/web.sh build "${web_chroot_packages[@]}"
 }
 
-windows_qt_wait() {
-    if [[ -n "$windows_qt_pid" ]]; then
-        wait "$windows_qt_pid" || echo "Qt for Windows in the background failed (build/windows-qt.log)" >&2
-        trap - EXIT
+# The web leg: the page in the browser, on the build made in the background
+# (which the test's own build then finds up to date), or else built here.
+web_leg() {
+    if [[ -v "background_pids[web]" ]]; then
+        finish web
     fi
+    tools/web.sh test "${web_chroot_packages[@]}"
 }
 
 case "${1:-}" in
@@ -181,15 +241,16 @@ run)
 test)
     install_missing "${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}" "${web_packages[@]}" \
         "${web_test_packages[@]}"
-    windows_qt_in_background
+    windows_build_in_background
+    web_build_in_background
     # Every optional part on: a tool that is missing stops the configure.
     build test
+    in_background sanitize build sanitize
     ctest --preset test --parallel "$(nproc)"
     sanitized_tests
     debian13
-    windows_qt_wait
-    tools/windows.sh test
-    tools/web.sh test "${web_chroot_packages[@]}"
+    windows_leg
+    web_leg
     ;;
 debian13)
     if [[ "${2:-}" == --clean ]]; then

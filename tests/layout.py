@@ -3,9 +3,9 @@
 
 The tests' own table of where every control stands in the client area, in
 pixels at 96 dpi, how large it is, the fonts, the panel's line count, the
-ink of the factor digits, which cell holds which digit of which row and the
-base selected at start; the C++ tests read the same file through
-layoutfacts.h. Boxes are (left, top, width, height), places (left, top).
+ink of the factor digits, the cells' paper and shade, which cell holds which
+digit of which row and the base selected at start; the C++ tests read the
+same file through layoutfacts.h. Boxes are (left, top, width, height), places (left, top).
 """
 
 import json
@@ -24,6 +24,7 @@ OPENBOX_FRAME = tuple(_TABLE["window"]["openbox_frame"])
 WINDOW_IN_OPENBOX = (WINDOW[0], WINDOW[1], WINDOW[2] + OPENBOX_FRAME[0] + OPENBOX_FRAME[2],
                      WINDOW[3] + OPENBOX_FRAME[1] + OPENBOX_FRAME[3])
 CELL_SIZE = tuple(_TABLE["cell"]["size"])
+CELL_FONT_PIXELS = _TABLE["cell"]["font_pixels"]
 # Top-left corner of Edit1 to Edit25, by cell number.
 CELL_PLACES = {number: tuple(place) for number, place in enumerate(_TABLE["cells"], start=1)}
 # The cells of the grid by row and order: FIRST_FACTOR_CELLS[j] holds digit j
@@ -41,6 +42,9 @@ START_BASE = _TABLE["start_base"]
 PANEL_LINES = _TABLE["panel_lines"]
 RED = tuple(_TABLE["ink"]["red"])
 BLACK = tuple(_TABLE["ink"]["black"])
+# The cells' paper, and its shade on waiting and done cells.
+PAPER = tuple(_TABLE["paper"]["blank"])
+SHADE = tuple(_TABLE["paper"]["shade"])
 
 
 def place(name):

@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QHash>
 #include <QJsonArray>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -48,6 +49,9 @@ struct Table {
     QString FontFamily;
     QRect Window;
     int WindowFontPixels = 0;
+    // Openbox's default frame around the client area: left, title bar,
+    // right, bottom edge.
+    QMargins OpenboxFrame;
     QSize CellSize;
     int CellFontPixels = 0;
     QPoint Cells[26]; // [1..25]
@@ -86,6 +90,11 @@ inline const Table &Read()
         t.Window = QRect(point(Entry(path, window, "place"), "window place"),
                          size(Entry(path, window, "size"), "window size"));
         t.WindowFontPixels = Number(path, Entry(path, window, "font_pixels"), "window font");
+        const QJsonArray frame = Entry(path, window, "openbox_frame").toArray();
+        if (frame.size() != 4)
+            Fail(path, "window openbox_frame is not four numbers");
+        t.OpenboxFrame = QMargins(Number(path, frame[0], "openbox_frame"), Number(path, frame[1], "openbox_frame"),
+                                  Number(path, frame[2], "openbox_frame"), Number(path, frame[3], "openbox_frame"));
         const QJsonObject cell = Entry(path, root, "cell").toObject();
         t.CellSize = size(Entry(path, cell, "size"), "cell size");
         t.CellFontPixels = Number(path, Entry(path, cell, "font_pixels"), "cell font");

@@ -10,6 +10,7 @@
 
 #include "nasobenie/version.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 #if defined(Q_OS_UNIX)
@@ -109,7 +111,7 @@ struct Run {
 };
 
 Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environment, Output output = Output::Pipe,
-               const QString &program = kProgram)
+               const QString &program = kProgram, const QString &lastWords = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -124,14 +126,28 @@ Run RunProgram(const QStringList &arguments, const QProcessEnvironment &environm
 #endif
     // Read as text: Windows ends its lines with CR LF.
     process.start(program, arguments, QIODevice::ReadWrite | QIODevice::Text);
-    if (!process.waitForFinished(60000)) {
+    // With lastWords, the program is ended once it has written them to
+    // standard error, if it waits then.
+    QByteArray err;
+    if (!lastWords.isEmpty()) {
+        process.setReadChannel(QProcess::StandardError);
+        const QDeadlineTimer deadline(60000);
+        while (!err.contains(lastWords.toUtf8()) && process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            if (process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
+                err += process.readAllStandardError();
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(1000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    } else if (!process.waitForFinished(60000)) {
         // A program that waits here has opened its window after all.
         process.kill();
         process.waitForFinished();
     }
+    err += process.readAllStandardError();
     // Pipes carry UTF-8 on every system, whatever its locale or code page.
     return {process.exitStatus(), process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(err)};
 }
 
 // Starts a private X server with one small screen on a free display number,
@@ -479,7 +495,14 @@ void TestCommandLine::qtOptionsReachQt()
     QFETCH(QStringList, arguments);
     QFETCH(QString, platform);
 
-    const Run run = RunProgram(arguments, HeadlessEnvironment(kHeadless[0]));
+#if defined(Q_OS_WIN)
+    // Without a console, Qt also shows its message in a box that waits for a
+    // click; once the message is on standard error, the test ends it there.
+    const QString lastWords = QStringLiteral("\"%1\"").arg(platform);
+#else
+    const QString lastWords;
+#endif
+    const Run run = RunProgram(arguments, HeadlessEnvironment(kHeadless[0]), Output::Pipe, kProgram, lastWords);
     QVERIFY(run.status == QProcess::CrashExit || run.exitCode != 0);
     QVERIFY2(run.err.contains(QStringLiteral("\"%1\"").arg(platform)), qPrintable(run.err));
     QCOMPARE(run.out, QString());

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Where the main window opens, for given monitors, docks and frames: the
-// figures of each row are worked out by hand for the layout's place at
-// 192, 114 and its client area of 780 x 415, which makes an outer size of
-// 782 x 440 in openbox's default frame (1, 20, 1, 5). The last table shows the
-// real window on the screens of Qt's offscreen platform, which puts a frame of
-// 2 screen pixels on every side of a window.
+// figures of each row are worked out by hand from the screens and the
+// window's place and client size in the tests' layout table, with its outer
+// size in openbox's default frame (from the same table). The last table shows
+// the real window on the screens of Qt's offscreen platform, which puts a
+// frame of 2 screen pixels on every side of a window.
 
 #include "layoutfacts.h"
 #include "window/form1.h"
@@ -69,10 +69,32 @@ int ShowWindow(int argc, char **argv)
 
 using Struts = QList<Placement::Strut>;
 
-// The outer size in openbox's default frame, and with a title bar of 44
-// pixels (a 24-point title font).
-constexpr QSize kOuter{782, 440};
-constexpr QSize kTallOuter{782, 464};
+// The window's place and client size in the layout table, its outer size in
+// openbox's default frame, and with a title bar of 44 pixels (a 24-point
+// title font). Read when the tables are made, not at the start: the child
+// that shows the window runs in a folder of its own, where on Windows the
+// table's path would name another drive.
+QPoint Place()
+{
+    return layout::Read().Window.topLeft();
+}
+QSize Client()
+{
+    return layout::Read().Window.size();
+}
+QSize Outer()
+{
+    return layout::Read().Window.marginsAdded(layout::Read().OpenboxFrame).size();
+}
+QSize TallOuter()
+{
+    return Outer() + QSize(0, 44 - layout::Read().OpenboxFrame.top());
+}
+// The offscreen platform's frame of 2 pixels on every side.
+QSize OffscreenFrame()
+{
+    return Client() + QSize(4, 4);
+}
 
 } // namespace
 
@@ -221,52 +243,65 @@ void tst_Placement::outerPlace_data()
     QTest::addColumn<QSize>("outer");
     QTest::addColumn<QPoint>("place"); // top-left corner of the outer frame
 
-    // Room for 192 + 782 = 974 columns and 114 + 440 = 554 rows from the
-    // origin: the window stays where the layout puts it.
-    QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << kOuter << QPoint(192, 114);
-    QTest::newRow("1280x1024, task bar of 40 at the bottom") << QRect(0, 0, 1280, 984) << kOuter << QPoint(192, 114);
-    QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << kOuter << QPoint(192, 114);
-    QTest::newRow("exactly 974x554") << QRect(0, 0, 974, 554) << kOuter << QPoint(192, 114);
-    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << kOuter << QPoint(192, 114);
+    // Room for the place and the outer size from the origin: the window
+    // stays where the layout puts it.
+    QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << Outer() << Place();
+    QTest::newRow("1280x1024, task bar of 40 at the bottom") << QRect(0, 0, 1280, 984) << Outer() << Place();
+    QTest::newRow("1024x600") << QRect(0, 0, 1024, 600) << Outer() << Place();
+    QTest::newRow("exactly its room") << QRect(QPoint(), QSize(Place().x(), Place().y()) + Outer()) << Outer()
+                                      << Place();
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << Outer() << Place();
 
     // Too little room to the right or below: moved left or up just enough.
-    QTest::newRow("one short of 974x554") << QRect(0, 0, 973, 553) << kOuter << QPoint(191, 113);
-    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << kOuter << QPoint(18, 114);
-    QTest::newRow("1024x600, task bar of 48 at the bottom") << QRect(0, 0, 1024, 552) << kOuter << QPoint(192, 112);
-    QTest::newRow("800x600, task bar of 100 at the bottom") << QRect(0, 0, 800, 500) << kOuter << QPoint(18, 60);
+    QTest::newRow("one short of its room") << QRect(QPoint(), QSize(Place().x(), Place().y()) + Outer() - QSize(1, 1))
+                                           << Outer() << Place() - QPoint(1, 1);
+    QTest::newRow("800x600") << QRect(0, 0, 800, 600) << Outer() << QPoint(800 - Outer().width(), Place().y());
+    QTest::newRow("1024x600, task bar of 48 at the bottom")
+        << QRect(0, 0, 1024, 552) << Outer() << QPoint(Place().x(), 552 - Outer().height());
+    QTest::newRow("800x600, task bar of 100 at the bottom")
+        << QRect(0, 0, 800, 500) << Outer() << QPoint(800 - Outer().width(), 500 - Outer().height());
     QTest::newRow("800x600, panels of 28 at the top and 40 at the bottom")
-        << QRect(0, 28, 800, 532) << kOuter << QPoint(18, 114);
-    QTest::newRow("1920x1080 at scale 2 (960x540)") << QRect(0, 0, 960, 540) << kOuter << QPoint(178, 100);
-    QTest::newRow("1366x768 at scale 1.5 (911x512)") << QRect(0, 0, 911, 512) << kOuter << QPoint(129, 72);
+        << QRect(0, 28, 800, 532) << Outer() << QPoint(800 - Outer().width(), Place().y());
+    QTest::newRow("1920x1080 at scale 2 (960x540)")
+        << QRect(0, 0, 960, 540) << Outer() << QPoint(960 - Outer().width(), 540 - Outer().height());
+    QTest::newRow("1366x768 at scale 1.5 (911x512)")
+        << QRect(0, 0, 911, 512) << Outer() << QPoint(911 - Outer().width(), 512 - Outer().height());
 
     // Panels in the way on the left or at the top: moved right or down.
-    QTest::newRow("1280x1024, dock of 240 on the left") << QRect(240, 0, 1040, 1024) << kOuter << QPoint(240, 114);
-    QTest::newRow("1280x1024, panel of 120 at the top") << QRect(0, 120, 1280, 904) << kOuter << QPoint(192, 120);
+    QTest::newRow("1280x1024, dock of 240 on the left")
+        << QRect(240, 0, 1040, 1024) << Outer() << QPoint(240, Place().y());
+    QTest::newRow("1280x1024, panel of 120 at the top")
+        << QRect(0, 120, 1280, 904) << Outer() << QPoint(Place().x(), 120);
 
     // Larger than the room: the top-left corner stays in it, so the title
     // bar can be reached; on the axis where it fits, it fits.
-    QTest::newRow("640x400") << QRect(0, 0, 640, 400) << kOuter << QPoint(0, 0);
-    QTest::newRow("640x480: too narrow") << QRect(0, 0, 640, 480) << kOuter << QPoint(0, 40);
-    QTest::newRow("640x480, panel of 24 at the top: too narrow") << QRect(0, 24, 640, 456) << kOuter << QPoint(0, 40);
+    QTest::newRow("640x400") << QRect(0, 0, 640, 400) << Outer() << QPoint(0, 0);
+    QTest::newRow("640x480: too narrow") << QRect(0, 0, 640, 480) << Outer() << QPoint(0, 480 - Outer().height());
+    QTest::newRow("640x480, panel of 24 at the top: too narrow")
+        << QRect(0, 24, 640, 456) << Outer() << QPoint(0, 480 - Outer().height());
     QTest::newRow("800x600, dock of 200 on the left: too narrow")
-        << QRect(200, 0, 600, 600) << kOuter << QPoint(200, 114);
-    QTest::newRow("1024x400: too low") << QRect(0, 0, 1024, 400) << kOuter << QPoint(192, 0);
+        << QRect(200, 0, 600, 600) << Outer() << QPoint(200, Place().y());
+    QTest::newRow("1024x400: too low") << QRect(0, 0, 1024, 400) << Outer() << QPoint(Place().x(), 0);
 
     // A screen whose top-left corner is not the origin (a second monitor).
-    QTest::newRow("1024x768 right of a 1280 screen") << QRect(1280, 0, 1024, 768) << kOuter << QPoint(1280, 114);
-    QTest::newRow("1280x1024 left of the origin") << QRect(-1280, 0, 1280, 1024) << kOuter << QPoint(-782, 114);
-    QTest::newRow("1280x1024 above the origin") << QRect(0, -1024, 1280, 1024) << kOuter << QPoint(192, -440);
+    QTest::newRow("1024x768 right of a 1280 screen")
+        << QRect(1280, 0, 1024, 768) << Outer() << QPoint(1280, Place().y());
+    QTest::newRow("1280x1024 left of the origin")
+        << QRect(-1280, 0, 1280, 1024) << Outer() << QPoint(-Outer().width(), Place().y());
+    QTest::newRow("1280x1024 above the origin")
+        << QRect(0, -1024, 1280, 1024) << Outer() << QPoint(Place().x(), -Outer().height());
     QTest::newRow("1920x1080 below a 1080 screen, panel of 30 on top")
-        << QRect(0, 1110, 1920, 1050) << kOuter << QPoint(192, 1110);
-    QTest::newRow("700x500 at 100,50: too narrow") << QRect(100, 50, 700, 500) << kOuter << QPoint(100, 110);
-    QTest::newRow("640x400 at 1280,200: too small") << QRect(1280, 200, 640, 400) << kOuter << QPoint(1280, 200);
+        << QRect(0, 1110, 1920, 1050) << Outer() << QPoint(Place().x(), 1110);
+    QTest::newRow("700x500 at 100,50: too narrow")
+        << QRect(100, 50, 700, 500) << Outer() << QPoint(100, 550 - Outer().height());
+    QTest::newRow("640x400 at 1280,200: too small") << QRect(1280, 200, 640, 400) << Outer() << QPoint(1280, 200);
 
     // A title bar of 44 pixels: the taller window moves up sooner.
-    QTest::newRow("1024x600, tall title bar") << QRect(0, 0, 1024, 600) << kTallOuter << QPoint(192, 114);
+    QTest::newRow("1024x600, tall title bar") << QRect(0, 0, 1024, 600) << TallOuter() << Place();
     QTest::newRow("1024x600, task bar of 48, tall title bar")
-        << QRect(0, 0, 1024, 552) << kTallOuter << QPoint(192, 88);
+        << QRect(0, 0, 1024, 552) << TallOuter() << QPoint(Place().x(), 552 - TallOuter().height());
     QTest::newRow("1024x768 below a dock of 150, tall title bar")
-        << QRect(0, 150, 1024, 618) << kTallOuter << QPoint(192, 150);
+        << QRect(0, 150, 1024, 618) << TallOuter() << QPoint(Place().x(), 150);
 }
 
 void tst_Placement::outerPlace()
@@ -284,23 +319,27 @@ void tst_Placement::window_data()
     QTest::addColumn<QRect>("frame");      // the whole window as placed, at 96 dpi
     QTest::addColumn<QRect>("client");     // inside a frame of 2 screen pixels
 
-    QTest::newRow("1280x1024") << Screens{{0, 0, 1280, 1024}} << QByteArray() << QRect(192, 114, 784, 419)
-                               << QRect(194, 116, 780, 415);
-    QTest::newRow("800x600") << Screens{{0, 0, 800, 600}} << QByteArray() << QRect(16, 114, 784, 419)
-                             << QRect(18, 116, 780, 415);
-    QTest::newRow("640x400") << Screens{{0, 0, 640, 400}} << QByteArray() << QRect(0, 0, 784, 419)
-                             << QRect(2, 2, 780, 415);
+    QTest::newRow("1280x1024") << Screens{{0, 0, 1280, 1024}} << QByteArray() << QRect(Place(), OffscreenFrame())
+                               << QRect(Place() + QPoint(2, 2), Client());
+    QTest::newRow("800x600") << Screens{{0, 0, 800, 600}} << QByteArray()
+                             << QRect(QPoint(800 - OffscreenFrame().width(), Place().y()), OffscreenFrame())
+                             << QRect(QPoint(800 - OffscreenFrame().width() + 2, Place().y() + 2), Client());
+    QTest::newRow("640x400") << Screens{{0, 0, 640, 400}} << QByteArray() << QRect(QPoint(0, 0), OffscreenFrame())
+                             << QRect(QPoint(2, 2), Client());
     // 960x540 at 96 dpi; the frame is 1 pixel at 96 dpi.
     QTest::newRow("1920x1080 at scale 2")
-        << Screens{{0, 0, 1920, 1080}} << QByteArray("2") << QRect(178, 114, 782, 417) << QRect(179, 115, 780, 415);
-    // Two screens: the window goes on the one that holds 192,114, or on the
+        << Screens{{0, 0, 1920, 1080}} << QByteArray("2")
+        << QRect(QPoint(960 - Client().width() - 2, Place().y()), Client() + QSize(2, 2))
+        << QRect(QPoint(960 - Client().width() - 1, Place().y() + 1), Client());
+    // Two screens: the window goes on the one that holds the place, or on the
     // primary one (the first) when none does.
     QTest::newRow("800x600 at the origin beside a primary 1280x1024")
-        << Screens{{800, 0, 1280, 1024}, {0, 0, 800, 600}} << QByteArray() << QRect(16, 114, 784, 419)
-        << QRect(18, 116, 780, 415);
-    QTest::newRow("primary 1280x1024 at 1920,0, nothing at 192,114")
-        << Screens{{1920, 0, 1280, 1024}, {0, 200, 800, 600}} << QByteArray() << QRect(1920, 114, 784, 419)
-        << QRect(1922, 116, 780, 415);
+        << Screens{{800, 0, 1280, 1024}, {0, 0, 800, 600}} << QByteArray()
+        << QRect(QPoint(800 - OffscreenFrame().width(), Place().y()), OffscreenFrame())
+        << QRect(QPoint(800 - OffscreenFrame().width() + 2, Place().y() + 2), Client());
+    QTest::newRow("primary 1280x1024 at 1920,0, nothing at the place")
+        << Screens{{1920, 0, 1280, 1024}, {0, 200, 800, 600}} << QByteArray()
+        << QRect(QPoint(1920, Place().y()), OffscreenFrame()) << QRect(QPoint(1922, Place().y() + 2), Client());
 }
 
 void tst_Placement::window()

@@ -22,7 +22,9 @@
 # $NASOBENIE_DEBIAN13_ROOT (/var/cache/nasobenie/debian13 by default).
 # --clean deletes it, for a start from nothing: it first undoes whatever a
 # killed run left mounted there, and the deletion never leaves the chroot's
-# own file system. Needs root (through sudo when not run as root).
+# own file system. Needs root (through sudo when not run as root) for the
+# chroot, its packages and its mounts; the builds, the tests and the
+# program's windows run as an account without privileges (below).
 #
 # Nothing of this machine is mounted into the chroot: it gets its own /proc,
 # /dev/shm and /tmp. The one folder the run shares with the desktop here is
@@ -72,10 +74,53 @@ if [[ -z "$mirror" ]] && ! $clean; then
 fi
 
 # Commands run with the lock's descriptor closed: one left running by a
-# killed run must not hold the lock from the next.
+# killed run must not hold the lock from the next. in_chroot runs as root,
+# for what only root may do (packages, accounts); as_builder runs as the
+# builder's account, for the builds and the tests.
 in_chroot() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
         DEBIAN_FRONTEND=noninteractive "$@" 9>&-
+}
+as_builder() {
+    chroot --userspec="$builder_uid:$builder_gid" "$root" /usr/bin/env -i HOME="$builder_home" USER="$builder" \
+        PATH=/usr/bin:/bin LANG=C.UTF-8 "$@" 9>&-
+}
+
+# The account the builds and the program's windows run as, never root: the
+# one who started this script through sudo, or, started as root outright (a
+# CI machine), an account of the chroot's own whose number no account or
+# group of this machine has (kept from run to run). The chroot has it under
+# the name below; on this machine the private desktop runs under its number.
+builder=nasobenie
+builder_home=/home/$builder
+choose_builder() {
+    if [[ -n "${SUDO_UID:-}" && "$SUDO_UID" != 0 && -n "${SUDO_GID:-}" && "$SUDO_GID" != 0 ]]; then
+        builder_uid="$SUDO_UID"
+        builder_gid="$SUDO_GID"
+        return
+    fi
+    builder_uid="$(in_chroot id -u "$builder" 2>/dev/null || true)"
+    if [[ -z "$builder_uid" ]] || getent passwd "$builder_uid" >/dev/null || getent group "$builder_uid" >/dev/null; then
+        builder_uid=60000
+        while getent passwd "$builder_uid" >/dev/null || getent group "$builder_uid" >/dev/null ||
+            in_chroot getent passwd "$builder_uid" >/dev/null || in_chroot getent group "$builder_uid" >/dev/null; do
+            ((builder_uid++))
+        done
+    fi
+    builder_gid="$builder_uid"
+}
+# Makes the chroot's account with those numbers, again if they changed.
+make_builder() {
+    if [[ "$(in_chroot id -u "$builder" 2>/dev/null)" != "$builder_uid" ||
+        "$(in_chroot id -g "$builder" 2>/dev/null)" != "$builder_gid" ]]; then
+        in_chroot userdel "$builder" 2>/dev/null || true
+        in_chroot groupdel "$builder" 2>/dev/null || true
+        in_chroot getent group "$builder_gid" >/dev/null || in_chroot groupadd -g "$builder_gid" "$builder"
+        in_chroot useradd -u "$builder_uid" -g "$builder_gid" -M -d "$builder_home" -s /bin/sh "$builder"
+    fi
+    mkdir -p "$root$builder_home"
+    chown "$builder_uid:$builder_gid" "$root$builder_home"
+    chmod 700 "$root$builder_home"
 }
 
 # What a killed run (of this script, or of debootstrap, which mounts /proc,
@@ -202,6 +247,9 @@ if ((${#missing[@]})); then
 fi
 in_chroot apt-get clean
 phase "Qt $(in_chroot dpkg-query -W -f='${Version}' qt6-base-dev)"
+choose_builder
+make_builder
+phase "building and testing as $builder (uid $builder_uid, gid $builder_gid)"
 
 # The sources as they are in the work tree, committed or not. A file whose
 # content is unchanged since the last run keeps its old copy and time stamp,
@@ -237,15 +285,18 @@ fi
 touch "$building"
 phase "building"
 rm -f "$root$work/build/CMakeCache.txt"
-in_chroot cmake -S "$work/src" -B "$work/build" >"$root.build.log"
-in_chroot cmake --build "$work/build" --parallel "$(nproc)" >>"$root.build.log" 2>&1 || {
+# The build folder is the builder's (also one a run as root left, before
+# builds ran as the builder); the sources stay root's, read-only to it.
+chown -R "$builder_uid:$builder_gid" "$root$work/build"
+as_builder cmake -S "$work/src" -B "$work/build" >"$root.build.log"
+as_builder cmake --build "$work/build" --parallel "$(nproc)" >>"$root.build.log" 2>&1 || {
     tail -n 40 "$root.build.log" >&2
     exit 1
 }
 rm -f "$building"
 grep -E "warning|left out|not found" "$root.build.log" || true
 phase "testing"
-in_chroot ctest --test-dir "$work/build" --output-on-failure --timeout 900 --parallel "$(nproc)"
+as_builder ctest --test-dir "$work/build" --output-on-failure --timeout 900 --parallel "$(nproc)"
 
 # A project's run ends with its own tests.
 if [[ -n "$project" ]]; then
@@ -253,38 +304,62 @@ if [[ -n "$project" ]]; then
     exit 0
 fi
 
-# The real-window suites run here, on this machine's private desktop (Xvfb,
-# openbox, the accessibility bus), and drive the program built for Debian 13,
-# started inside the chroot through a wrapper that keeps its process id and
-# passes the environment the suite gives it (display, buses, scale). The
-# suites' temporary files, the buses' sockets among them, go to the folder
-# shared with the chroot (TMPDIR and XDG_RUNTIME_DIR point there).
+# The real-window suites run here, on a private desktop of this machine
+# (Xvfb, openbox, the accessibility bus), and drive the program built for
+# Debian 13. The whole desktop runs under the builder's number, not as root:
+# the suites, from the chroot's copy of the sources (which that number can
+# read wherever the clone is), and the program, started inside the chroot
+# through a wrapper that keeps its process id and passes the environment the
+# suite gives it (display, buses, scale). A user namespace of the builder's
+# own lets the wrapper enter the chroot without root; its number is the same
+# inside. The suites' temporary files, the buses' sockets among them, go to
+# the folder shared with the chroot (TMPDIR, XDG_RUNTIME_DIR and HOME point
+# there).
 real_window_suites=(tests/desktop/test_accessibility.py tests/desktop/test_atspi_writes.py tests/desktop/test_highdpi.py
                     tests/desktop/test_contrast.py tests/e2e/test_e2e.py)
 desktop_missing=()
-for tool in Xvfb openbox xdotool xclip xwd dbus-daemon; do
+for tool in Xvfb openbox xdotool xclip xwd dbus-daemon setpriv unshare; do
     command -v "$tool" >/dev/null || desktop_missing+=("$tool")
 done
 /usr/bin/python3 -c "import pyatspi, PIL" 2>/dev/null || desktop_missing+=("python3-pyatspi or python3-pil")
 if ((${#desktop_missing[@]})); then
     phase "real-window suites left out; not found here: ${desktop_missing[*]}"
 else
-    phase "real-window suites, driven from this machine's desktop"
+    phase "real-window suites, driven from this machine's desktop as $builder"
+    unprivileged=(setpriv --reuid="$builder_uid" --regid="$builder_gid" --clear-groups)
+    if ! "${unprivileged[@]}" unshare --user --map-current-user --root="$root" /usr/bin/true 9>&-; then
+        echo "debian13: the builder cannot enter the chroot through a user namespace of its own" \
+            "(are user namespaces switched off? sysctl user.max_user_namespaces)" >&2
+        exit 1
+    fi
     inside="$(mktemp -d "$root/tmp/nasobenie-debian13.XXXXXX")"
     shared="/tmp/${inside##*/}"
     ln -sT "$inside" "$shared"
     link="$shared"
     chmod 755 "$inside"
-    mkdir -m 700 "$shared/runtime"
+    mkdir -m 700 "$shared/runtime" "$shared/home"
     cat >"$shared/nasobenie" <<WRAPPER
 #!/bin/sh
-exec chroot "$root" /usr/bin/env PATH=/usr/bin:/bin /work/build/nasobenie "\$@"
+exec unshare --user --map-current-user --root="$root" /usr/bin/env PATH=/usr/bin:/bin $work/build/nasobenie "\$@"
 WRAPPER
     chmod +x "$shared/nasobenie"
+    chown -R "$builder_uid:$builder_gid" "$inside"
+    # An account of the chroot's own has no entry in this machine's account
+    # files, and the suites' D-Bus daemon wants one: the desktop then runs in
+    # a mount namespace of its own, where copies of those files with the
+    # builder's entry added hide the real ones, which stay as they are.
+    if ! getent passwd "$builder_uid" >/dev/null || ! getent group "$builder_gid" >/dev/null; then
+        { cat /etc/passwd; echo "$builder:x:$builder_uid:$builder_gid::$shared/home:/bin/sh"; } >"$shared/passwd"
+        { cat /etc/group; echo "$builder:x:$builder_gid:"; } >"$shared/group"
+        unprivileged=(unshare --mount --propagation private
+                      sh -c 'mount --bind "$0/passwd" /etc/passwd && mount --bind "$0/group" /etc/group && exec "$@"'
+                      "$shared" "${unprivileged[@]}")
+    fi
     failed=()
     for suite in "${real_window_suites[@]}"; do
         echo "== $suite"
-        TMPDIR="$shared" XDG_RUNTIME_DIR="$shared/runtime" /usr/bin/python3 "$here/$suite" "$shared/nasobenie" \
+        "${unprivileged[@]}" /usr/bin/env TMPDIR="$shared" XDG_RUNTIME_DIR="$shared/runtime" HOME="$shared/home" \
+            USER="$builder" LOGNAME="$builder" /usr/bin/python3 "$root$work/src/$suite" "$shared/nasobenie" \
             </dev/null 9>&- || failed+=("$suite")
     done
     if ((${#failed[@]})); then

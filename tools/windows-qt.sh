@@ -6,6 +6,8 @@
 # (posix threads), and caches it outside the clone:
 #
 #   tools/windows-qt.sh
+#   tools/windows-qt.sh --prefix       that folder, built or not
+#   tools/windows-qt.sh --needs-root   succeeds when a build would need root
 #
 # prints the installed Qt's folder on its last line of standard output.
 # Messages and the build's log go to standard error and to a log beside the
@@ -20,11 +22,13 @@
 #
 # The source comes from the archive this machine's apt already uses, through
 # a private sources list: nothing under /etc/apt or /var/lib/apt changes.
+#
+# Nothing here needs root but the cache folder: the build runs as whoever
+# starts the script. A cached build is only read. Where the cache folder is
+# missing and cannot be made, sudo makes it, for the user who builds; only
+# where it exists and the user may not write in it does the script start
+# again under sudo.
 set -euo pipefail
-
-if [[ $(id -u) -ne 0 ]] && ! [[ -w "$(dirname "${NASOBENIE_QT_MINGW_CACHE:-/var/cache/nasobenie/qt6-mingw}")" ]]; then
-    exec sudo --preserve-env=NASOBENIE_QT_MINGW_CACHE,CI "$0" "$@" </dev/null
-fi
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$here/tools/lib.sh"
@@ -105,7 +109,47 @@ key="$qt_version-$key_hash"
 prefix="$cache/$key"
 toolchain="$cache/toolchain-$(printf '%s\n' "$toolchain_text" | sha256sum | cut -c1-16).cmake"
 
-if [[ "${1:-}" == --prefix ]]; then
+# How the cache folder becomes writable: "" (it is, or can be made), make
+# (sudo makes it, for this user) or rerun (the whole script under sudo).
+cache_access() {
+    local dir="$cache"
+    if [[ $(id -u) -eq 0 || -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]]; then
+        return
+    fi
+    if [[ -e "$cache" ]]; then
+        [[ -w "$cache" ]] || echo rerun
+        return
+    fi
+    while [[ ! -e "$dir" ]]; do
+        dir="$(dirname "$dir")"
+    done
+    [[ -w "$dir" ]] || echo make
+}
+
+case "${1:-}" in
+--prefix)
+    echo "$prefix"
+    exit 0
+    ;;
+--needs-root)
+    [[ -n "$(cache_access)" ]]
+    exit
+    ;;
+esac
+
+case "$(cache_access)" in
+make)
+    echo "windows-qt: making $cache for $(id -un) through sudo" >&2
+    sudo install -d -o "$(id -u)" -g "$(id -g)" "$cache" </dev/null
+    ;;
+rerun)
+    echo "windows-qt: $cache is not writable by $(id -un): building under sudo" >&2
+    exec sudo --preserve-env=NASOBENIE_QT_MINGW_CACHE,CI "$0" "$@" </dev/null
+    ;;
+esac
+
+# A cached build is only read: no lock, nothing written.
+if [[ -f "$prefix/lib/cmake/Qt6/Qt6Config.cmake" ]]; then
     echo "$prefix"
     exit 0
 fi

@@ -17,6 +17,9 @@
 #                            last, what a screen reader gets through UI
 #                            Automation, under Wine 10 in the Debian 13 chroot
 #                            (tools/windows-uia.sh)
+#   tools/windows.sh test-build, tools/windows.sh test-wine
+#                            the two halves of test: build.sh builds while
+#                            the Linux legs run, and runs Wine after them
 #
 # build.sh installs what this needs (its windows_packages).
 set -euo pipefail
@@ -45,20 +48,31 @@ build() {
     done
 }
 
+wine_tests() {
+    qt="${qt:-$("$here/tools/windows-qt.sh" | tail -n1)}"
+    phase "the suites and the installer under Wine"
+    /usr/bin/python3 "$here/tests/windows/test_wine.py" "$build_dir" "$qt"
+    phase "what a screen reader gets through UI Automation, under Wine 10 in the Debian 13 chroot"
+    "$here/tools/windows-uia.sh" "$build_dir"
+    phase "done"
+}
+
 case "${1:-}" in
 build)
     build OFF
     ;;
 test)
     build ON
-    phase "the suites and the installer under Wine"
-    /usr/bin/python3 "$here/tests/windows/test_wine.py" "$build_dir" "$qt"
-    phase "what a screen reader gets through UI Automation, under Wine 10 in the Debian 13 chroot"
-    "$here/tools/windows-uia.sh" "$build_dir"
-    phase "done"
+    wine_tests
+    ;;
+test-build)
+    build ON
+    ;;
+test-wine)
+    wine_tests
     ;;
 *)
-    echo "usage: $0 build|test" >&2
+    echo "usage: $0 build|test|test-build|test-wine" >&2
     exit 2
     ;;
 esac

@@ -68,6 +68,15 @@ class ScreenReader:
         with open(os.path.join(prefs, "orca-customizations.py"), "w") as settings:
             settings.write(CUSTOMIZATIONS)
         self.log = os.path.join(home, "orca-debug.out")
+        # The debug file grows to megabytes: it is read on from where the
+        # last read stopped, whole lines only.
+        self._read = 0
+        self._pending = b""
+        self._said = []
+        # The debug file's size when last looked at, and since when it had
+        # that size: quiet is counted from the last write seen, not from the
+        # call that asks for it.
+        self._size, self._since = -1, time.monotonic()
         # English role names and messages, whatever the machine's locale.
         env = {"HOME": home, "XDG_CONFIG_HOME": config, "XDG_RUNTIME_DIR": runtime,
                "XDG_DATA_HOME": os.path.join(home, "data"), "LANG": "C.UTF-8", "LANGUAGE": "", "LC_ALL": "C.UTF-8"}
@@ -98,8 +107,17 @@ class ScreenReader:
         """Everything Orca has said so far, in order."""
         if not os.path.exists(self.log):
             return []
-        with open(self.log, encoding="utf-8", errors="replace") as log:
-            return [match.group(1) for match in map(UTTERANCE.search, log) if match]
+        with open(self.log, "rb") as log:
+            log.seek(self._read)
+            data = self._pending + log.read()
+        self._read += len(data) - len(self._pending)
+        lines = data.split(b"\n")
+        self._pending = lines.pop()
+        for line in lines:
+            match = UTTERANCE.search(line.decode("utf-8", errors="replace"))
+            if match:
+                self._said.append(match.group(1))
+        return list(self._said)
 
     def mark(self):
         """A place in the transcript, to hear what is said after it."""
@@ -122,14 +140,15 @@ class ScreenReader:
 
     def wait_quiet(self, quiet=0.3, timeout=30):
         """Waits until Orca has written nothing to its debug file for quiet
-        seconds: it has handled every event it got and said all it had to."""
+        seconds: it has handled every event it got and said all it had to.
+        Right after a wait that found it quiet, with nothing written since,
+        it returns at once."""
         deadline = time.monotonic() + timeout
-        size, since = -1, time.monotonic()
         while time.monotonic() < deadline:
             now = os.path.getsize(self.log) if os.path.exists(self.log) else 0
-            if now != size:
-                size, since = now, time.monotonic()
-            elif time.monotonic() - since >= quiet:
+            if now != self._size:
+                self._size, self._since = now, time.monotonic()
+            elif time.monotonic() - self._since >= quiet:
                 return
             time.sleep(0.05)
         raise AssertionError(f"Orca did not fall quiet within {timeout} s")

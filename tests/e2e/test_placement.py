@@ -7,10 +7,11 @@ Xvfb of the row's size, split into monitors as a laptop beside a projector
 is, openbox (optionally keeping room free at the screen's edges, optionally
 with a tall title font), and dock windows that reserve their edge of a
 monitor as panels do. The window manager's frame is read from the X server:
-at 192,114 where the whole window fits there on the free part of the monitor
-it opens on, else moved the least distance that makes it fit; a window larger
-than that keeps its top-left corner, and so its title bar, on it. The client
-area is 780 x 415 whatever the frame.
+at the layout's place where the whole window fits there on the free part of
+the monitor it opens on, else moved the least distance that makes it fit; a
+window larger than that keeps its top-left corner, and so its title bar, on
+it. The client area has the layout's size whatever the frame (both from
+tests/layout.json).
 
 On a server with two X screens the docks count on the screen that Qt opens
 (named by -display, else by DISPLAY), and the window manager's client list
@@ -32,6 +33,14 @@ import layout  # noqa: E402  (harness puts tests/ on the path)
 
 PROGRAM = None
 CLIENT_SIZE = layout.WINDOW[2:]
+# The layout's place, and the outer size of the window in openbox's default
+# frame, with its title bar of 20 pixels, and with one of 44 (a 24-point title
+# font).
+PLACE_X, PLACE_Y = layout.WINDOW[:2]
+WIDTH, HEIGHT = layout.WINDOW_IN_OPENBOX[2:]
+TALL = HEIGHT - layout.OPENBOX_FRAME[1] + 44
+# At scale 2: the client area twice as large, the frame the same.
+SCALED = (2 * CLIENT_SIZE[0] + WIDTH - CLIENT_SIZE[0], 2 * CLIENT_SIZE[1] + HEIGHT - CLIENT_SIZE[1])
 
 
 def strut(left=0, right=0, top=0, bottom=0, left_y=(0, 0), right_y=(0, 0), top_x=(0, 0), bottom_x=(0, 0)):
@@ -52,59 +61,57 @@ class Case:
     scale: int = 1
 
 
-# The frame is 782 x 440 in openbox's default look (sides of 1, title bar of
-# 20, bottom edge of 5 around the client area); a 24-point title font makes
-# the title bar 44 high and the frame 782 x 464. The places are worked out by
-# hand from these sizes.
+# The places are worked out by hand from the screens and those sizes: a
+# window moved left or up ends at the right or bottom edge of the free room.
 CASES = [
     # One monitor.
-    Case("1280x1024", "1280x1024", (192, 114, 782, 440)),
-    Case("1024x600", "1024x600", (192, 114, 782, 440)),
-    Case("800x600: moved left", "800x600", (18, 114, 782, 440)),
-    Case("800x600, task bar of 100 at the bottom: moved left and up", "800x600", (18, 60, 782, 440),
+    Case("1280x1024", "1280x1024", (PLACE_X, PLACE_Y, WIDTH, HEIGHT)),
+    Case("1024x600", "1024x600", (PLACE_X, PLACE_Y, WIDTH, HEIGHT)),
+    Case("800x600: moved left", "800x600", (800 - WIDTH, PLACE_Y, WIDTH, HEIGHT)),
+    Case("800x600, task bar of 100 at the bottom: moved left and up", "800x600", (800 - WIDTH, 500 - HEIGHT, WIDTH, HEIGHT),
          room=(0, 100, 0, 0)),
-    Case("1024x600, panel of 150 at the top: moved down", "1024x600", (192, 150, 782, 440), room=(150, 0, 0, 0)),
-    Case("640x480: too narrow, the left edge on the screen", "640x480", (0, 40, 782, 440)),
-    Case("800x600, dock of 60 on the left: moved right", "800x600", (60, 114, 782, 440),
+    Case("1024x600, panel of 150 at the top: moved down", "1024x600", (PLACE_X, 150, WIDTH, HEIGHT), room=(150, 0, 0, 0)),
+    Case("640x480: too narrow, the left edge on the screen", "640x480", (0, 480 - HEIGHT, WIDTH, HEIGHT)),
+    Case("800x600, dock of 60 on the left: moved right", "800x600", (60, PLACE_Y, WIDTH, HEIGHT),
          docks=[((0, 0, 60, 600), strut(left=60, left_y=(0, 599)))]),
-    Case("1024x600, title bar of 44", "1024x600", (192, 114, 782, 464), title_points=24),
-    Case("1024x600, task bar of 48 at the bottom, title bar of 44: moved up", "1024x600", (192, 88, 782, 464),
+    Case("1024x600, title bar of 44", "1024x600", (PLACE_X, PLACE_Y, WIDTH, TALL), title_points=24),
+    Case("1024x600, task bar of 48 at the bottom, title bar of 44: moved up", "1024x600", (PLACE_X, 552 - TALL, WIDTH, TALL),
          room=(0, 48, 0, 0), title_points=24),
 
     # Two monitors, a dock on each side of them in turn.
     Case("two 1280x1024, dock of 150 along the top of the left one: moved down", "2560x1024",
-         (192, 150, 782, 440), monitors=[(0, 0, 1280, 1024), (1280, 0, 1280, 1024)],
+         (PLACE_X, 150, WIDTH, HEIGHT), monitors=[(0, 0, 1280, 1024), (1280, 0, 1280, 1024)],
          docks=[((0, 0, 1280, 150), strut(top=150, top_x=(0, 1279)))]),
-    Case("two 1280x1024, the same dock, title bar of 44", "2560x1024", (192, 150, 782, 464),
+    Case("two 1280x1024, the same dock, title bar of 44", "2560x1024", (PLACE_X, 150, WIDTH, TALL),
          monitors=[(0, 0, 1280, 1024), (1280, 0, 1280, 1024)],
          docks=[((0, 0, 1280, 150), strut(top=150, top_x=(0, 1279)))], title_points=24),
     Case("two 1280x1024, dock of 150 along the top of the right one: stays", "2560x1024",
-         (192, 114, 782, 440), monitors=[(0, 0, 1280, 1024), (1280, 0, 1280, 1024)],
+         (PLACE_X, PLACE_Y, WIDTH, HEIGHT), monitors=[(0, 0, 1280, 1024), (1280, 0, 1280, 1024)],
          docks=[((1280, 0, 1280, 150), strut(top=150, top_x=(1280, 2559)))]),
     Case("800x600 beside 1280x1024, dock of 60 on the left of the small one: moved right", "2080x1024",
-         (60, 114, 782, 440), monitors=[(0, 0, 800, 600), (800, 0, 1280, 1024)],
+         (60, PLACE_Y, WIDTH, HEIGHT), monitors=[(0, 0, 800, 600), (800, 0, 1280, 1024)],
          docks=[((0, 0, 60, 600), strut(left=60, left_y=(0, 599)))]),
     Case("1024x600 beside 1280x1024, task bar of 100 at the bottom of the small one: moved up", "2304x1024",
-         (192, 60, 782, 440), monitors=[(0, 0, 1024, 600), (1024, 0, 1280, 1024)],
+         (PLACE_X, 500 - HEIGHT, WIDTH, HEIGHT), monitors=[(0, 0, 1024, 600), (1024, 0, 1280, 1024)],
          docks=[((0, 500, 1024, 100), strut(bottom=524, bottom_x=(0, 1023)))]),
-    Case("the same task bar, title bar of 44: moved further up", "2304x1024", (192, 36, 782, 464),
+    Case("the same task bar, title bar of 44: moved further up", "2304x1024", (PLACE_X, 500 - TALL, WIDTH, TALL),
          monitors=[(0, 0, 1024, 600), (1024, 0, 1280, 1024)],
          docks=[((0, 500, 1024, 100), strut(bottom=524, bottom_x=(0, 1023)))], title_points=24),
     Case("1024x600 above 1280x1024, dock of 200 on the right of the upper one: moved left", "1280x1624",
-         (42, 114, 782, 440), monitors=[(0, 0, 1024, 600), (0, 600, 1280, 1024)],
+         (824 - WIDTH, PLACE_Y, WIDTH, HEIGHT), monitors=[(0, 0, 1024, 600), (0, 600, 1280, 1024)],
          docks=[((824, 0, 200, 600), strut(right=456, right_y=(0, 599)))]),
-    Case("docks on both monitors, each on its outer edge", "2080x1024", (60, 114, 782, 440),
+    Case("docks on both monitors, each on its outer edge", "2080x1024", (60, PLACE_Y, WIDTH, HEIGHT),
          monitors=[(0, 0, 800, 600), (800, 0, 1280, 1024)],
          docks=[((0, 0, 60, 600), strut(left=60, left_y=(0, 599))),
                 ((1980, 0, 100, 1024), strut(right=100, right_y=(0, 1023)))]),
 
     # 1920x1080 at scale 2 is 960x540 at 96 dpi; openbox draws its frame in
     # pixels of the screen around a client area twice as large.
-    Case("1920x1080 at scale 2: moved left and up", "1920x1080", (358, 224, 1562, 855), scale=2),
+    Case("1920x1080 at scale 2: moved left and up", "1920x1080", (1920 - SCALED[0], 224, *SCALED), scale=2),
     # The dock's 300 pixels are 150 at 96 dpi: the window, taller than the
     # 390 left below them, keeps its top there.
     Case("two 1920x1080 at scale 2, dock of 300 along the top of the left one", "3840x1080",
-         (358, 300, 1562, 855), monitors=[(0, 0, 1920, 1080), (1920, 0, 1920, 1080)],
+         (1920 - SCALED[0], 300, *SCALED), monitors=[(0, 0, 1920, 1080), (1920, 0, 1920, 1080)],
          docks=[((0, 0, 1920, 300), strut(top=300, top_x=(0, 1919)))], scale=2),
 ]
 
@@ -142,8 +149,8 @@ def openbox_config(folder, room, title_points):
 SCREEN_DOCKS = [((0, 0, 1280, 150), strut(top=150, top_x=(0, 1279))),
                 ((0, 0, 300, 1024), strut(left=300, left_y=(0, 1023)))]
 X_SCREEN_CASES = [
-    ("-display :N.0, DISPLAY=:N.1: below the top dock", 0, 1, (192, 150, 782, 440)),
-    ("-display :N.1, DISPLAY=:N.0: right of the left dock", 1, 0, (300, 114, 782, 440)),
+    ("-display :N.0, DISPLAY=:N.1: below the top dock", 0, 1, (PLACE_X, 150, WIDTH, HEIGHT)),
+    ("-display :N.1, DISPLAY=:N.0: right of the left dock", 1, 0, (300, PLACE_Y, WIDTH, HEIGHT)),
 ]
 
 # A client list longer than one read of it: windows that are no docks first,
@@ -189,7 +196,7 @@ class Placement(unittest.TestCase):
             try:
                 window = int(desktop.session.window_of(process))
                 # No frame: the window is where the program put it.
-                self.check_window(desktop, window, Case("long client list", "", (192, 150) + tuple(CLIENT_SIZE)))
+                self.check_window(desktop, window, Case("long client list", "", (PLACE_X, 150) + tuple(CLIENT_SIZE)))
             finally:
                 desktop.session.stop(process)
         finally:

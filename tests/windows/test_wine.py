@@ -66,12 +66,31 @@ from answerkey import AnswerKey, FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, ORDER,
 import harness  # noqa: E402
 from harness import CELL_PLACES, CELL_SIZE, MEMO, eventually  # noqa: E402
 from test_placement import openbox_config  # noqa: E402
-from texts import BASE_NAMES  # noqa: E402
+import layout  # noqa: E402
+from texts import BASE_NAMES, text  # noqa: E402
 
-VERSION = "1.0.0"
-PRODUCT = "Písomné násobenie"
-TITLE = "Písomné násobenie v pozičných sústavách"
-PUBLISHER = "Nasobenie developers"
+
+def windows_fact(name):
+    """A fact the Windows build sets in cmake/Windows.cmake, the one place it
+    is written: set(NAME "value")."""
+    with open(os.path.join(root, "cmake", "Windows.cmake"), encoding="utf-8") as source:
+        found = re.search(rf'^set\({name} "([^"]*)"\)', source.read(), re.M)
+    if not found:
+        raise RuntimeError(f"cmake/Windows.cmake sets no {name}")
+    return found.group(1)
+
+
+def generated_version(build_dir):
+    """The program's version as the build generated it for the program."""
+    with open(os.path.join(build_dir, "generated", "nasobenie", "version.h"), encoding="utf-8") as header:
+        return re.search(r'#define NASOBENIE_VERSION "([^"]+)"', header.read()).group(1)
+
+
+VERSION = None  # the build's, set by main()
+PRODUCT = windows_fact("NASOBENIE_PRODUCT_NAME")
+# The version resource describes the program by its window's title.
+TITLE = text("window.caption")
+PUBLISHER = windows_fact("NASOBENIE_PUBLISHER")
 INSTALL_DIR = "C:\\Program Files\\" + PRODUCT
 SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\" + PRODUCT + "\\" + PRODUCT + ".lnk"
 UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\nasobenie"
@@ -102,17 +121,18 @@ SLOVAK_SUITE = "qttexts"
 SLOVAK_ARGUMENT = "Žiak z Učebne č. 3"
 ANSWER_CELLS = list(range(7, 26))
 # A small screen with a task bar of 100 pixels at the bottom: the window,
-# 782 x 440 with its frame, fits only above the task bar and moved left.
+# with openbox's frame, fits only above the task bar and moved left.
 SCREEN = (800, 600)
 TASK_BAR = (0, 100, 0, 0)
 WORK_AREA = (0, 0, 800, 500)  # left, top, right, bottom
-# Where the rule puts the window on Linux there (tests/e2e/test_placement.py).
-PLACE = (18, 60)
+# Where the rule puts the window on Linux there (tests/e2e/test_placement.py):
+# its frame's right and bottom edges on those of the free room.
+PLACE = (WORK_AREA[2] - layout.WINDOW_IN_OPENBOX[2], WORK_AREA[3] - layout.WINDOW_IN_OPENBOX[3])
 # How long a key may take to be answered on the screen under Wine, at most.
 ANSWER_TIME = 15
 LINUX_SCREENSHOT = os.path.join(root, "docs", "screenshot.png")
 BANNER = os.path.join(root, "resources", "banner.png")
-BANNER_PLACE = (120, 8)
+BANNER_PLACE = layout.place("Image1")
 LABEL3 = (200, 378, 700, 400)  # around the version line, inside a client area less its frame
 # Inside the panel's edges: where its text lines are drawn.
 MEMO_TEXT = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] - 3)
@@ -120,8 +140,8 @@ MEMO_TEXT = (MEMO[0] + 3, MEMO[1] + 3, MEMO[0] + MEMO[2] - 3, MEMO[1] + MEMO[3] 
 BASE_GROUP = (20, 90, 135, 390)
 FACE = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
 SHIPPED_FACES = [FACE, FACE.replace("Regular", "Bold")]
-CELL_FONT_PIXELS = 16
-PAPER, SHADE = (255, 255, 255), (224, 224, 224)
+CELL_FONT_PIXELS = layout.CELL_FONT_PIXELS
+PAPER, SHADE = layout.PAPER, layout.SHADE
 
 
 class WinePrefix:
@@ -1389,6 +1409,8 @@ def main():
     if len(sys.argv) < 3 or any(name not in classes for name in sys.argv[3:]):
         raise SystemExit(__doc__)
     WineTest.build_dir = os.path.abspath(sys.argv[1])
+    global VERSION
+    VERSION = generated_version(WineTest.build_dir)
     WineTest.qt_dir = os.path.abspath(sys.argv[2])
     suite = unittest.TestSuite()
     loader = unittest.TestLoader()
