@@ -251,25 +251,9 @@ choose_builder
 make_builder
 phase "building and testing as $builder (uid $builder_uid, gid $builder_gid)"
 
-# The sources as they are in the work tree, committed or not. A file whose
-# content is unchanged since the last run keeps its old copy and time stamp,
-# so that a fresh clone of the same sources builds nothing again.
-rm -rf "$root$work/new"
-mkdir -p "$root$work/new" "$root$work/src" "$root$work/build"
-(cd "$here/$project" && git ls-files -z --cached --others --exclude-standard |
-    tar -c --null --no-recursion --ignore-failed-read -T - 2>/dev/null) |
-    tar -x -C "$root$work/new"
-(cd "$root$work/src" && find . -type f -print0) | while IFS= read -r -d '' file; do
-    [[ -e "$root$work/new/$file" ]] || rm -f "$root$work/src/$file"
-done
-(cd "$root$work/new" && find . -type f -print0) | while IFS= read -r -d '' file; do
-    if ! cmp -s "$root$work/new/$file" "$root$work/src/$file"; then
-        mkdir -p "$(dirname "$root$work/src/$file")"
-        rm -f "$root$work/src/$file"
-        cp "$root$work/new/$file" "$root$work/src/$file"
-    fi
-done
-rm -rf "$root$work/new"
+# The sources as they are in the work tree, committed or not.
+mkdir -p "$root$work/build"
+sync_sources "$here/$project" "$root$work/src"
 
 # A bare configure, as a packager's: the chroot has Qt, the compiler and Xvfb
 # and nothing else, so the benchmarks and the desktop tests are left out by

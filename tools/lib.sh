@@ -48,3 +48,28 @@ apt_archives() {
     apt-get indextargets --no-release-info --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
         'Identifier: Packages' 'Target-Of: deb' | awk 'NF && !seen[$0]++'
 }
+
+# Copies the sources of the clone's folder FROM (the work tree's tracked and
+# untracked, not ignored files, committed or not) into the folder TO, which
+# then holds exactly those. A file whose content is unchanged since the last
+# copy keeps its old copy and time stamp, so that a fresh clone of the same
+# sources builds nothing again.
+sync_sources() {
+    local from="$1" to="$2" file
+    rm -rf "$to.new"
+    mkdir -p "$to.new" "$to"
+    (cd "$from" && git ls-files -z --cached --others --exclude-standard |
+        tar -c --null --no-recursion --ignore-failed-read -T - 2>/dev/null) |
+        tar -x -C "$to.new"
+    (cd "$to" && find . -type f -print0) | while IFS= read -r -d '' file; do
+        [[ -e "$to.new/$file" ]] || rm -f "$to/$file"
+    done
+    (cd "$to.new" && find . -type f -print0) | while IFS= read -r -d '' file; do
+        if ! cmp -s "$to.new/$file" "$to/$file"; then
+            mkdir -p "$(dirname "$to/$file")"
+            rm -f "$to/$file"
+            cp "$to.new/$file" "$to/$file"
+        fi
+    done
+    rm -rf "$to.new"
+}

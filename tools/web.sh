@@ -44,26 +44,10 @@ qt="$("$here/tools/web-qt.sh" "$@" | tail -n1)"
 
 web_chroot_enter "$@"
 phase "building the program against $qt"
-# The sources as they are in the work tree, committed or not; a file whose
-# content is unchanged keeps its old copy and time stamp, so that an
-# unchanged tree builds nothing again.
+# The sources as they are in the work tree, committed or not.
 work=/work/nasobenie
-rm -rf "$web_root$work/new"
-mkdir -p "$web_root$work/new" "$web_root$work/src" "$web_root$work/build"
-(cd "$here" && git ls-files -z --cached --others --exclude-standard |
-    tar -c --null --no-recursion --ignore-failed-read -T - 2>/dev/null) |
-    tar -x -C "$web_root$work/new"
-(cd "$web_root$work/src" && find . -type f -print0) | while IFS= read -r -d '' file; do
-    [[ -e "$web_root$work/new/$file" ]] || rm -f "$web_root$work/src/$file"
-done
-(cd "$web_root$work/new" && find . -type f -print0) | while IFS= read -r -d '' file; do
-    if ! cmp -s "$web_root$work/new/$file" "$web_root$work/src/$file"; then
-        mkdir -p "$(dirname "$web_root$work/src/$file")"
-        rm -f "$web_root$work/src/$file"
-        cp "$web_root$work/new/$file" "$web_root$work/src/$file"
-    fi
-done
-rm -rf "$web_root$work/new"
+mkdir -p "$web_root$work/build"
+sync_sources "$here" "$web_root$work/src"
 log="$build_dir/build.log"
 mkdir -p "$build_dir"
 # Debian's Qt leaves plugins out of a static program unless told (its

@@ -40,6 +40,7 @@ sys.path.insert(0, os.path.join(here, "..", "desktop"))
 from answerkey import (FIRST_FACTOR_CELLS, FOLLOW_ON_INSTRUCTION, ORDER, SECOND_FACTOR_CELLS,  # noqa: E402
                        START_INSTRUCTION, AnswerKey)
 from accessibletree import cell_name  # noqa: E402
+from harness import eventually as eventually_within  # noqa: E402
 from texts import BASE_NAMES, text  # noqa: E402
 import layout  # noqa: E402
 
@@ -56,14 +57,7 @@ SHOTS = os.environ.get("NASOBENIE_WEB_SHOTS")
 
 
 def eventually(check, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            return check()
-        except AssertionError:
-            if time.monotonic() > deadline:
-                raise
-            time.sleep(0.05)
+    return eventually_within(check, timeout)
 
 
 class Server:
