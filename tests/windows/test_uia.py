@@ -46,7 +46,7 @@ sys.path.insert(0, os.path.join(root, "tests"))
 sys.path.insert(0, os.path.join(root, "tests", "e2e"))
 from answerkey import AnswerKey, FIRST_FACTOR_CELLS, SECOND_FACTOR_CELLS, START_BASE  # noqa: E402
 from harness import CELL_PLACES, CELL_SIZE  # noqa: E402
-from test_wine import ANSWER_TIME, VERSION, Desktop, Window, read_digit  # noqa: E402
+from test_wine import ANSWER_TIME, Desktop, Window, generated_version, read_digit  # noqa: E402
 from texts import BASE_NAMES, text  # noqa: E402
 
 # The user the chroot's processes run as: nobody, who owns nothing there but
@@ -256,6 +256,7 @@ class WineLog:
 
 class BridgeTest(unittest.TestCase):
     build_dir = None
+    version = None  # the build's, set by main()
     chroot_path = None
     folder = None
 
@@ -274,7 +275,7 @@ class BridgeTest(unittest.TestCase):
         """The program unpacked and the client beside it, in the run's folder
         of the chroot, owned by USER; a Wine prefix made anew."""
         folder = self.chroot.here(self.folder)
-        with zipfile.ZipFile(os.path.join(self.build_dir, f"nasobenie-{VERSION}-win64.zip")) as archive:
+        with zipfile.ZipFile(os.path.join(self.build_dir, f"nasobenie-{self.version}-win64.zip")) as archive:
             archive.extractall(folder)
         shutil.copy(os.path.join(self.build_dir, "tests", "windows", "uiaclient.exe"), folder)
         os.makedirs(os.path.join(folder, "home"))
@@ -306,7 +307,7 @@ class BridgeTest(unittest.TestCase):
         self.log = WineLog(log_path)
         mark = client.mark()
         with open(log_path, "wb") as log:
-            program = self.chroot.start(["wine", f"{self.folder}/nasobenie-{VERSION}-win64/nasobenie.exe"],
+            program = self.chroot.start(["wine", f"{self.folder}/nasobenie-{self.version}-win64/nasobenie.exe"],
                                         stderr=log, WINEDEBUG="-all,fixme+uiautomation")
         self.addCleanup(program.wait, 30)
         self.addCleanup(program.kill)
@@ -474,4 +475,5 @@ if __name__ == "__main__":
         sys.exit(2)
     BridgeTest.build_dir, BridgeTest.chroot_path, BridgeTest.folder = sys.argv[1:4]
     BridgeTest.build_dir = os.path.abspath(BridgeTest.build_dir)
+    BridgeTest.version = generated_version(BridgeTest.build_dir)
     unittest.main(argv=sys.argv[:1], verbosity=2)
