@@ -15,17 +15,23 @@ rerun_as_root() {
     fi
 }
 
-# The Debian 13 chroot's folder: $NASOBENIE_DEBIAN13_ROOT, by default
-# /var/cache/nasobenie/debian13, without a trailing slash. Anything but an
-# absolute path below / stops the script: whole trees are deleted under it.
-debian13_root() {
-    local root="${NASOBENIE_DEBIAN13_ROOT:-/var/cache/nasobenie/debian13}"
-    root="${root%/}"
+# A chroot's folder, given as FOLDER, without a trailing slash; WHO names the
+# script in the message. Anything but an absolute path below / stops the
+# script: whole trees are deleted under it.
+#   chroot_folder WHO FOLDER
+chroot_folder() {
+    local root="${2%/}"
     if [[ "$root" != /?* || "$root" == *"/.."* || "$root" == *"/./"* ]]; then
-        echo "debian13: the chroot's folder must be an absolute path below /, not '$root'" >&2
+        echo "$1: the chroot's folder must be an absolute path below /, not '$root'" >&2
         exit 2
     fi
     echo "$root"
+}
+
+# The Debian 13 chroot's folder: $NASOBENIE_DEBIAN13_ROOT, by default
+# /var/cache/nasobenie/debian13.
+debian13_root() {
+    chroot_folder debian13 "${NASOBENIE_DEBIAN13_ROOT:-/var/cache/nasobenie/debian13}"
 }
 
 # The mount points at or below the given folders, deepest first.

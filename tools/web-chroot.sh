@@ -15,13 +15,7 @@
 # the paths Qt records in its installed files hold on both sides.
 
 web_root() {
-    local root="${NASOBENIE_WEB_ROOT:-/var/cache/nasobenie/web-debian13}"
-    root="${root%/}"
-    if [[ "$root" != /?* || "$root" == *"/.."* || "$root" == *"/./"* ]]; then
-        echo "web: the chroot's folder must be an absolute path below /, not '$root'" >&2
-        exit 2
-    fi
-    echo "$root"
+    chroot_folder web "${NASOBENIE_WEB_ROOT:-/var/cache/nasobenie/web-debian13}"
 }
 
 web_qt_cache() {
