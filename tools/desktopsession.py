@@ -153,8 +153,11 @@ class DesktopSession:
     def offer_clipboard(self, data):
         """Makes data (bytes) the CLIPBOARD selection, served by an xclip
         process that runs until close_clipboard(), the end of the session or
-        another owner taking the selection over; returns once xclip owns it,
-        so that a paste right after finds the data."""
+        another owner taking the selection over; returns once the selection
+        holds the data, so that a paste right after finds it. (A program can
+        own the selection until xclip takes it over: a cut made through
+        AT-SPI copies even where nothing is deleted. Its targets are no sign
+        that xclip has taken over; the data is.)"""
         self.close_clipboard()
         self._clipboard = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"],
                                            env=self.env, stdin=subprocess.PIPE,
@@ -165,10 +168,10 @@ class DesktopSession:
         def owned():
             if self._clipboard.poll() is not None:
                 raise RuntimeError("xclip ended before it served the clipboard")
-            asked = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"],
-                                   env=self.env, capture_output=True)
-            return asked.returncode == 0 and b"UTF8_STRING" in asked.stdout
-        wait_for(owned, 10, "xclip to own the clipboard")
+            asked = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                                   env=self.env, capture_output=True, timeout=10)
+            return asked.returncode == 0 and asked.stdout == data
+        wait_for(owned, 10, "the clipboard to hold the offered data")
 
     def close_clipboard(self):
         if self._clipboard is not None:
