@@ -378,17 +378,31 @@ class Page(PageTest):
             self.open()
             eventually(lambda: self.check_fits(*NARROW_VIEW))
             self.save(self.browser.screenshot(), "page-phone.png")
-            # A tap on the open cell gives it the focus and the digit typed.
+            # A tap on the open cell gives it the focus and puts the
+            # browser's focus in a text input, which is what raises a
+            # tablet's on-screen keyboard (the window itself asks for none);
+            # the digit that keyboard enters is checked like a typed one.
             key = self.answer_key()
+            self.assertEqual(self.focused_element()[:2], ["CANVAS", "none"])
             width, height = layout.CELL_SIZE
             x, y = self.page_point(layout.CELL_PLACES[10][0] + width / 2, layout.CELL_PLACES[10][1] + height / 2)
             self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
             self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
             self.assert_focus(10)
-            self.type(key.step(10).digit)
-            eventually(lambda: self.assertEqual(self.cell(10)["text"], str(key.step(10).digit)))
+            eventually(lambda: self.assertEqual(self.focused_element(), ["INPUT", "text"]))
+            self.browser.call("Input.insertText", text=str(key.step(10).digit))
+            eventually(lambda: self.assertEqual(self.cell(10), {"enabled": False, "focus": False,
+                                                               "text": str(key.step(10).digit)}))
         finally:
             set_view(*VIEW)
+
+    def focused_element(self):
+        """The element with the browser's focus, inside the shadow trees Qt
+        keeps its elements in: its tag, and its input type or input mode."""
+        return self.browser.evaluate(
+            "(() => { let e = document.activeElement;"
+            " while (e && e.shadowRoot && e.shadowRoot.activeElement) e = e.shadowRoot.activeElement;"
+            " return [e.tagName, e.tagName === 'INPUT' ? e.type : e.getAttribute('inputmode')]; })()")
 
     def check_fits(self, width, height):
         left, top, scale = self.screen_origin()
