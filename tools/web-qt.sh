@@ -77,9 +77,11 @@ emscripten_version="$(in_web_chroot dpkg-query -W -f='${Version}' emscripten)"
 # platform plugin, accessibility on, no OpenGL (the window draws through
 # the 2D canvas), no threads (a page then needs no cross-origin isolation
 # headers, which a school's web space cannot set). Everything else is off;
-# the third-party libraries are Qt's bundled copies.
+# the third-party libraries are Qt's bundled copies. A unity build (Qt's
+# sources joined into fewer, larger units: 505 build steps, not 872) takes
+# over a quarter less processor time, for the same page.
 configure_options=(
-    -release -static -platform wasm-emscripten
+    -release -static -platform wasm-emscripten -unity-build
     -nomake examples -nomake tests
     -qt-zlib -qt-pcre -qt-harfbuzz -qt-libpng -qt-doubleconversion -qt-freetype
     -no-icu -no-dbus -opengl no -no-feature-thread
