@@ -79,7 +79,7 @@ emscripten_version="$(in_web_chroot dpkg-query -W -f='${Version}' emscripten)"
 # headers, which a school's web space cannot set). Everything else is off;
 # the third-party libraries are Qt's bundled copies. A unity build (Qt's
 # sources joined into fewer, larger units: 505 build steps, not 872) takes
-# over a quarter less processor time, for the same page.
+# over a quarter less processor time, for a page 1 % larger.
 configure_options=(
     -release -static -platform wasm-emscripten -unity-build
     -nomake examples -nomake tests

@@ -46,19 +46,24 @@ web_chroot_enter "$@"
 phase "building the program against $qt"
 # The sources as they are in the work tree, committed or not.
 work=/work/nasobenie
-mkdir -p "$web_root$work/build"
+# One build folder for each Qt for WebAssembly: CMake keeps the Qt and the
+# toolchain of a folder's first configure, so a folder made against another
+# Qt would go on linking that one. Those of other Qts go.
+build="$work/build-$(basename "$qt")"
+find "$web_root$work" -mindepth 1 -maxdepth 1 -name 'build*' ! -name "${build##*/}" -exec rm -rf {} +
+mkdir -p "$web_root$build"
 sync_sources "$here" "$web_root$work/src"
 log="$build_dir/build.log"
 mkdir -p "$build_dir"
 # Debian's Qt leaves plugins out of a static program unless told (its
 # patch turns the automatic inclusion off); the page needs the wasm one.
-in_web_chroot env EMSDK=/opt/emsdk-debian "$qt/bin/qt-cmake" -S "$work/src" -B "$work/build" -G Ninja \
+in_web_chroot env EMSDK=/opt/emsdk-debian "$qt/bin/qt-cmake" -S "$work/src" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNASOBENIE_BENCH=OFF -DNASOBENIE_DESKTOP_TESTS=OFF \
     -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF >"$log" 2>&1 || {
     tail -n 40 "$log" >&2
     exit 1
 }
-in_web_chroot env EMSDK=/opt/emsdk-debian cmake --build "$work/build" --target nasobenie --parallel "$(nproc)" \
+in_web_chroot env EMSDK=/opt/emsdk-debian cmake --build "$build" --target nasobenie --parallel "$(nproc)" \
     >>"$log" 2>&1 || {
     tail -n 40 "$log" >&2
     exit 1
@@ -68,7 +73,7 @@ phase "the page"
 rm -rf "$site.new"
 mkdir -p "$site.new"
 for file in nasobenie.js nasobenie.wasm qtloader.js; do
-    cp "$web_root$work/build/$file" "$site.new/"
+    cp "$web_root$build/$file" "$site.new/"
 done
 cp "$here/web/nasobenie.html" "$here/web/page.js" "$here/web/sw.js" "$site.new/"
 cp "$here/resources/icons/icon-64.png" "$site.new/nasobenie.png"
