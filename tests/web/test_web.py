@@ -383,7 +383,7 @@ class Page(PageTest):
             # tablet's on-screen keyboard (the window itself asks for none);
             # the digit that keyboard enters is checked like a typed one.
             key = self.answer_key()
-            self.assertEqual(self.focused_element()[:2], ["CANVAS", "none"])
+            self.assertEqual(self.focused_element(), ["CANVAS", "none"])
             width, height = layout.CELL_SIZE
             x, y = self.page_point(layout.CELL_PLACES[10][0] + width / 2, layout.CELL_PLACES[10][1] + height / 2)
             self.browser.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
