@@ -30,36 +30,13 @@ source "$here/tools/web-chroot.sh"
 rerun_as_root NASOBENIE_WEB_ROOT,NASOBENIE_QT_WASM_CACHE "$@"
 patches_dir="$here/tools/web-qt-patches"
 started=$SECONDS
+progress_name=web-qt
 cache="$(web_qt_cache)"
 print_prefix=false
 if [[ "${1:-}" == --prefix ]]; then
     print_prefix=true
     shift
 fi
-
-# The processor time of the finished steps so far (this script's children,
-# the compilers among them), in seconds.
-cpu_seconds() {
-    awk -v tick="$(getconf CLK_TCK)" '{ print int(($16 + $17) / tick) }' "/proc/$$/stat"
-}
-
-say() {
-    local line
-    line="web-qt: $* ($((SECONDS - started)) s, $(cpu_seconds) s of processor, load $(cut -d' ' -f1-3 /proc/loadavg))"
-    echo "$line" >&2
-    if [[ -n "${log:-}" ]]; then echo "$line" >>"$log"; fi
-}
-
-# Runs a step in the chroot with its output in the log only; on failure
-# shows the log's end.
-logged() {
-    in_web_chroot "$@" >>"$log" 2>&1 || {
-        local status=$?
-        tail -n 40 "$log" >&2
-        say "failed: $*"
-        exit "$status"
-    }
-}
 
 web_chroot_enter "$@"
 
@@ -73,22 +50,15 @@ ln -sfnT /usr/share/emscripten "$web_root$emsdk/emscripten"
 qt_version="$(in_web_chroot dpkg-query -W -f='${Version}' qt6-base-dev)"
 emscripten_version="$(in_web_chroot dpkg-query -W -f='${Version}' emscripten)"
 
-# The least Qt the program needs: Core, Gui and Widgets with the wasm
-# platform plugin, accessibility on, no OpenGL (the window draws through
-# the 2D canvas), no threads (a page then needs no cross-origin isolation
-# headers, which a school's web space cannot set). Everything else is off;
-# the third-party libraries are Qt's bundled copies. A unity build (Qt's
-# sources joined into fewer, larger units: 505 build steps, not 872) takes
-# over a quarter less processor time, for a page 1 % larger.
+# Qt for WebAssembly: static, with the wasm platform plugin, accessibility
+# on, no OpenGL (the window draws through the 2D canvas), no threads (a page
+# then needs no cross-origin isolation headers, which a school's web space
+# cannot set) and no Test. A unity build (Qt's sources joined into fewer,
+# larger units: 505 build steps, not 872) takes over a quarter less
+# processor time, for a page 1 % larger.
 configure_options=(
-    -release -static -platform wasm-emscripten -unity-build
-    -nomake examples -nomake tests
-    -qt-zlib -qt-pcre -qt-harfbuzz -qt-libpng -qt-doubleconversion -qt-freetype
-    -no-icu -no-dbus -opengl no -no-feature-thread
-    -no-feature-sql -no-feature-network -no-feature-xml -no-feature-concurrent -no-feature-testlib
-    -no-feature-printsupport -no-feature-vulkan -no-feature-jpeg -no-feature-gif
-    -no-feature-graphicsview -no-feature-pdf
-    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+    -release -static -platform wasm-emscripten -unity-build "${qt_least_options[@]}"
+    -no-feature-thread -no-feature-testlib
 )
 
 patches=()
@@ -150,23 +120,23 @@ if $fresh; then
         -q
     )
     say "fetching qt6-base $qt_version source"
-    logged apt-get "${apt_private[@]}" update
-    logged sh -c "cd $work/source && apt-get ${apt_private[*]} source --download-only qt6-base=$qt_version"
-    logged sh -c "dpkg-source -x $work/source/qt6-base_*.dsc $work/src"
+    logged in_web_chroot apt-get "${apt_private[@]}" update
+    logged in_web_chroot sh -c "cd $work/source && apt-get ${apt_private[*]} source --download-only qt6-base=$qt_version"
+    logged in_web_chroot sh -c "dpkg-source -x $work/source/qt6-base_*.dsc $work/src"
     for patch in "${patches[@]}"; do
         say "applying $(basename "$patch")"
         cp "$patch" "$web_root$work/"
-        logged patch -d "$work/src" -p1 -i "$work/$(basename "$patch")"
+        logged in_web_chroot patch -d "$work/src" -p1 -i "$work/$(basename "$patch")"
     done
     mkdir -p "$web_root$work/build"
     say "configure: ${configure_line[*]}"
-    logged env EMSDK="$emsdk" sh -c 'cd "$0" && exec "$@"' "$work/build" "${configure_line[@]}"
+    logged in_web_chroot env EMSDK="$emsdk" sh -c 'cd "$0" && exec "$@"' "$work/build" "${configure_line[@]}"
     touch "$web_root$work/configured"
 fi
 say "building ($(in_web_chroot ninja -C "$work/build" -t commands | wc -l) steps)"
-logged env EMSDK="$emsdk" cmake --build "$work/build" --parallel "$(nproc)"
+logged in_web_chroot env EMSDK="$emsdk" cmake --build "$work/build" --parallel "$(nproc)"
 say "installing"
-logged env DESTDIR="$work/root" cmake --install "$work/build"
+logged in_web_chroot env DESTDIR="$work/root" cmake --install "$work/build"
 printf '%s\n' "${configure_line[*]}" >"$web_root$work/root$prefix/nasobenie-configure-line.txt"
 rm -rf "$prefix.new"
 mv -T "$web_root$work/root$prefix" "$prefix.new"

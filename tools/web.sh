@@ -46,12 +46,10 @@ web_chroot_enter "$@"
 phase "building the program against $qt"
 # The sources as they are in the work tree, committed or not.
 work=/work/nasobenie
-# One build folder for each Qt for WebAssembly: CMake keeps the Qt and the
-# toolchain of a folder's first configure, so a folder made against another
-# Qt would go on linking that one. Those of other Qts go.
-build="$work/build-$(basename "$qt")"
-find "$web_root$work" -mindepth 1 -maxdepth 1 -name 'build*' ! -name "${build##*/}" -exec rm -rf {} +
-mkdir -p "$web_root$build"
+build="$work/build"
+# The folders an earlier layout kept, one for each Qt.
+rm -rf "$web_root$work"/build-*
+build_folder_for_qt "$web_root$build" "$qt"
 sync_sources "$here" "$web_root$work/src"
 log="$build_dir/build.log"
 mkdir -p "$build_dir"

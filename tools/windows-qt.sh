@@ -36,23 +36,7 @@ cache="${NASOBENIE_QT_MINGW_CACHE:-/var/cache/nasobenie/qt6-mingw}"
 triplet=x86_64-w64-mingw32
 patches_dir="$here/tools/windows-qt-patches"
 started=$SECONDS
-
-say() {
-    local line
-    line="windows-qt: $* ($((SECONDS - started)) s, load $(cut -d' ' -f1-3 /proc/loadavg))"
-    echo "$line" >&2
-    if [[ -n "${log:-}" ]]; then echo "$line" >>"$log"; fi
-}
-
-# Runs a step with its output in the log only; on failure shows its end.
-logged() {
-    "$@" >>"$log" 2>&1 || {
-        local status=$?
-        tail -n 40 "$log" >&2
-        say "failed: $*"
-        exit "$status"
-    }
-}
+progress_name=windows-qt
 
 qt_version="$(dpkg-query -W -f='${Version}' qt6-base-dev)"
 host_cmake_dir=/usr/lib/x86_64-linux-gnu/cmake
@@ -74,23 +58,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 EOF
 )"
 
-# The least Qt the program and its tests need: Core, Gui, Widgets and Test,
-# the windows platform plugin with the Windows styles, and FreeType for the
-# offscreen platform of the headless suites. Everything else is off, and the
-# third-party libraries are Qt's bundled copies (Windows has none of them).
+# Qt for Windows: shared, with the windows platform plugin and the Windows
+# styles, and the offscreen platform for the headless suites; text through
+# GDI's font engine, Qt's default on Windows, as in MinGW builds of old, so
+# neither the Direct2D platform plugin nor DirectWrite. Qt 6.4 has no unity
+# build.
 configure_options=(
-    -release -shared
-    -nomake examples -nomake tests
-    -qt-zlib -qt-pcre -qt-harfbuzz -qt-libpng -qt-doubleconversion -qt-freetype
-    -no-icu -no-dbus -opengl no
-    -no-feature-sql -no-feature-network -no-feature-xml -no-feature-concurrent
-    -no-feature-printsupport -no-feature-vulkan -no-feature-jpeg -no-feature-gif
-    # Qt's own text and drawing extras nothing here uses: the Direct2D
-    # platform plugin and DirectWrite (text goes through GDI's font engine,
-    # Qt's default on Windows, as in MinGW builds of old), the graphics view,
-    # PDF, ODF and Markdown writers and readers.
-    -no-feature-direct2d -no-feature-directwrite -no-feature-graphicsview -no-feature-pdf
-    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
+    -release -shared "${qt_least_options[@]}"
+    -no-feature-direct2d -no-feature-directwrite
 )
 
 patches=()

@@ -25,6 +25,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/tools/lib.sh"
 build_dir="${NASOBENIE_WINDOWS_BUILD:-$here/build/windows}"
 started=$SECONDS
 
@@ -37,6 +38,7 @@ build() {
     phase "Qt for Windows"
     qt="$("$here/tools/windows-qt.sh" | tail -n1)"
     phase "building the program against $qt"
+    build_folder_for_qt "$build_dir" "$qt"
     cmake -S "$here" --preset windows -B "$build_dir" \
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DBUILD_TESTING="$testing" >/dev/null
     cmake --build "$build_dir" --parallel 2
