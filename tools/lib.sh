@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: MIT
 #
-# What the tools that work on the Debian 13 chroots and build Qt share:
-# sourced by tools/debian13.sh, tests/debian13-kill.sh, tools/windows-qt.sh,
-# tools/web-qt.sh and the web build, never run on its own.
+# What the build and test tools share: sourced by the scripts under tools/
+# that work on the Debian 13 chroots or build Qt or the program against it,
+# and by tests/debian13-kill.sh and tests/tools/qt-switch.sh; never run on
+# its own.
 
 # Starts the calling script again under sudo, with the same arguments and the
 # named variables, unless it runs as root already. Call it as
@@ -79,34 +80,6 @@ sync_sources() {
     done
     rm -rf "$to.new"
 }
-
-# The least Qt the program needs, for Windows and the web alike: Core, Gui
-# and Widgets (and Test, where the suites run), with Qt's bundled copies of
-# the third-party libraries. Off: the modules nothing here uses, Qt's text
-# and drawing extras (the graphics view, PDF, ODF and Markdown), and every
-# widget the window never shows. What is left of Widgets: labels, line and
-# plain text edits with their scroll bars and context menus, radio buttons in
-# a group box, the push and tool buttons those menus and edits are made of,
-# and style sheets (-stylesheet is passed on to Qt). The builds' cache keys
-# hash these, so a change here builds each Qt anew.
-qt_least_options=(
-    -nomake examples -nomake tests
-    -qt-zlib -qt-pcre -qt-harfbuzz -qt-libpng -qt-doubleconversion -qt-freetype
-    -no-icu -no-dbus -opengl no
-    -no-feature-sql -no-feature-network -no-feature-xml -no-feature-concurrent
-    -no-feature-printsupport -no-feature-vulkan -no-feature-jpeg -no-feature-gif
-    -no-feature-graphicsview -no-feature-pdf
-    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
-    -no-feature-movie -no-feature-systemtrayicon -no-feature-itemviews -no-feature-mainwindow
-    -no-feature-menubar -no-feature-toolbar -no-feature-statusbar -no-feature-dockwidget
-    -no-feature-mdiarea -no-feature-splitter -no-feature-toolbox -no-feature-tabwidget
-    -no-feature-tabbar -no-feature-stackedwidget -no-feature-sizegrip -no-feature-splashscreen
-    -no-feature-lcdnumber -no-feature-dial -no-feature-spinbox -no-feature-progressbar
-    -no-feature-keysequenceedit -no-feature-commandlinkbutton -no-feature-textbrowser
-    -no-feature-scroller -no-feature-calendarwidget -no-feature-wizard -no-feature-dialogbuttonbox
-    -no-feature-messagebox -no-feature-inputdialog -no-feature-progressdialog
-    -no-feature-errormessage -no-feature-fontdialog -no-feature-colordialog -no-feature-filedialog
-)
 
 # Progress of a long build, as one line on standard error and, once $log
 # names the build's log, in the log too: the line starts with $progress_name

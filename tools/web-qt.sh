@@ -50,15 +50,24 @@ ln -sfnT /usr/share/emscripten "$web_root$emsdk/emscripten"
 qt_version="$(in_web_chroot dpkg-query -W -f='${Version}' qt6-base-dev)"
 emscripten_version="$(in_web_chroot dpkg-query -W -f='${Version}' emscripten)"
 
-# Qt for WebAssembly: static, with the wasm platform plugin, accessibility
-# on, no OpenGL (the window draws through the 2D canvas), no threads (a page
-# then needs no cross-origin isolation headers, which a school's web space
-# cannot set) and no Test. A unity build (Qt's sources joined into fewer,
-# larger units: 505 build steps, not 872) takes over a quarter less
-# processor time, for a page 1 % larger.
+# The least Qt the program needs: Core, Gui and Widgets with the wasm
+# platform plugin, accessibility on, no OpenGL (the window draws through
+# the 2D canvas), no threads (a page then needs no cross-origin isolation
+# headers, which a school's web space cannot set). Everything else is off;
+# the third-party libraries are Qt's bundled copies. A unity build (Qt's
+# sources joined into fewer, larger units: 505 build steps, not 872) takes
+# over a quarter less processor time, for a page 1 % larger. Optimised for
+# size (Qt's -optimize-size, -Os): a smaller page to download, and less
+# compiler time.
 configure_options=(
-    -release -static -platform wasm-emscripten -unity-build "${qt_least_options[@]}"
-    -no-feature-thread -no-feature-testlib
+    -release -optimize-size -static -platform wasm-emscripten -unity-build
+    -nomake examples -nomake tests
+    -qt-zlib -qt-pcre -qt-harfbuzz -qt-libpng -qt-doubleconversion -qt-freetype
+    -no-icu -no-dbus -opengl no -no-feature-thread
+    -no-feature-sql -no-feature-network -no-feature-xml -no-feature-concurrent -no-feature-testlib
+    -no-feature-printsupport -no-feature-vulkan -no-feature-jpeg -no-feature-gif
+    -no-feature-graphicsview -no-feature-pdf
+    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
 )
 
 patches=()

@@ -58,14 +58,25 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 EOF
 )"
 
-# Qt for Windows: shared, with the windows platform plugin and the Windows
-# styles, and the offscreen platform for the headless suites; text through
-# GDI's font engine, Qt's default on Windows, as in MinGW builds of old, so
-# neither the Direct2D platform plugin nor DirectWrite. Qt 6.4 has no unity
-# build.
+# The least Qt the program and its tests need: Core, Gui, Widgets and Test,
+# the windows platform plugin with the Windows styles, and FreeType for the
+# offscreen platform of the headless suites. Everything else is off, and the
+# third-party libraries are Qt's bundled copies (Windows has none of them).
+# Optimised for size (Qt's -optimize-size, -Os): smaller DLLs for the
+# installer, and a sixth or so less compiler time than -O2.
 configure_options=(
-    -release -shared "${qt_least_options[@]}"
-    -no-feature-direct2d -no-feature-directwrite
+    -release -optimize-size -shared
+    -nomake examples -nomake tests
+    -qt-zlib -qt-pcre -qt-harfbuzz -qt-libpng -qt-doubleconversion -qt-freetype
+    -no-icu -no-dbus -opengl no
+    -no-feature-sql -no-feature-network -no-feature-xml -no-feature-concurrent
+    -no-feature-printsupport -no-feature-vulkan -no-feature-jpeg -no-feature-gif
+    # Qt's own text and drawing extras nothing here uses: the Direct2D
+    # platform plugin and DirectWrite (text goes through GDI's font engine,
+    # Qt's default on Windows, as in MinGW builds of old), the graphics view,
+    # PDF, ODF and Markdown writers and readers.
+    -no-feature-direct2d -no-feature-directwrite -no-feature-graphicsview -no-feature-pdf
+    -no-feature-textodfwriter -no-feature-textmarkdownreader -no-feature-textmarkdownwriter
 )
 
 patches=()
