@@ -57,8 +57,8 @@ emscripten_version="$(in_web_chroot dpkg-query -W -f='${Version}' emscripten)"
 # the third-party libraries are Qt's bundled copies. A unity build (Qt's
 # sources joined into fewer, larger units: 505 build steps, not 872) takes
 # over a quarter less processor time, for a page 1 % larger. Optimised for
-# size (Qt's -optimize-size, -Os): a smaller page to download, and less
-# compiler time.
+# size (Qt's -optimize-size, -Os): a page a quarter smaller to download, for
+# 6 % less processor time.
 configure_options=(
     -release -optimize-size -static -platform wasm-emscripten -unity-build
     -nomake examples -nomake tests

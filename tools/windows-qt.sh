@@ -62,8 +62,8 @@ EOF
 # the windows platform plugin with the Windows styles, and FreeType for the
 # offscreen platform of the headless suites. Everything else is off, and the
 # third-party libraries are Qt's bundled copies (Windows has none of them).
-# Optimised for size (Qt's -optimize-size, -Os): smaller DLLs for the
-# installer, and a sixth or so less compiler time than -O2.
+# Optimised for size (Qt's -optimize-size, -Os): smaller DLLs, and an
+# installer a quarter smaller.
 configure_options=(
     -release -optimize-size -shared
     -nomake examples -nomake tests
