@@ -85,7 +85,7 @@ sync_sources() {
 # names the build's log, in the log too: the line starts with $progress_name
 # and ends with the seconds since $started, the processor time of the steps
 # finished so far (the compilers among them) and the load.
-say() {
+progress() {
     local cpu line
     cpu="$(awk -v tick="$(getconf CLK_TCK)" '{ print int(($16 + $17) / tick) }' "/proc/$$/stat")"
     line="$progress_name: $* ($((SECONDS - started)) s, $cpu s of processor, load $(cut -d' ' -f1-3 /proc/loadavg))"
@@ -99,7 +99,7 @@ logged() {
     "$@" >>"$log" 2>&1 || {
         local status=$?
         tail -n 40 "$log" >&2
-        say "failed: $*"
+        progress "failed: $*"
         exit "$status"
     }
 }

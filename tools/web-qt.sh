@@ -99,13 +99,13 @@ fi
 work="/work/qt6-wasm/$key.partial"
 log="$cache/$key.log"
 if [[ -f "$web_root$work/configured" ]]; then
-    say "going on with the build in $web_root$work (log: $log)"
+    progress "going on with the build in $web_root$work (log: $log)"
     fresh=false
 else
     rm -rf "$web_root/work/qt6-wasm"
     mkdir -p "$web_root$work/lists/partial" "$web_root$work/apt-cache/archives/partial" "$web_root$work/source"
     : >"$log"
-    say "building Qt $qt_version for WebAssembly into $prefix (log: $log)"
+    progress "building Qt $qt_version for WebAssembly into $prefix (log: $log)"
     fresh=true
 fi
 
@@ -128,28 +128,28 @@ if $fresh; then
         -o Debug::NoLocking=true
         -q
     )
-    say "fetching qt6-base $qt_version source"
+    progress "fetching qt6-base $qt_version source"
     logged in_web_chroot apt-get "${apt_private[@]}" update
     logged in_web_chroot sh -c "cd $work/source && apt-get ${apt_private[*]} source --download-only qt6-base=$qt_version"
     logged in_web_chroot sh -c "dpkg-source -x $work/source/qt6-base_*.dsc $work/src"
     for patch in "${patches[@]}"; do
-        say "applying $(basename "$patch")"
+        progress "applying $(basename "$patch")"
         cp "$patch" "$web_root$work/"
         logged in_web_chroot patch -d "$work/src" -p1 -i "$work/$(basename "$patch")"
     done
     mkdir -p "$web_root$work/build"
-    say "configure: ${configure_line[*]}"
+    progress "configure: ${configure_line[*]}"
     logged in_web_chroot env EMSDK="$emsdk" sh -c 'cd "$0" && exec "$@"' "$work/build" "${configure_line[@]}"
     touch "$web_root$work/configured"
 fi
-say "building ($(in_web_chroot ninja -C "$work/build" -t commands | wc -l) steps)"
+progress "building ($(in_web_chroot ninja -C "$work/build" -t commands | wc -l) steps)"
 logged in_web_chroot env EMSDK="$emsdk" cmake --build "$work/build" --parallel "$(nproc)"
-say "installing"
+progress "installing"
 logged in_web_chroot env DESTDIR="$work/root" cmake --install "$work/build"
 printf '%s\n' "${configure_line[*]}" >"$web_root$work/root$prefix/nasobenie-configure-line.txt"
 rm -rf "$prefix.new"
 mv -T "$web_root$work/root$prefix" "$prefix.new"
 mv -T "$prefix.new" "$prefix"
 rm -rf "$web_root$work"
-say "done: $(du -sh "$prefix" | cut -f1) in $prefix"
+progress "done: $(du -sh "$prefix" | cut -f1) in $prefix"
 echo "$prefix"

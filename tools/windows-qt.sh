@@ -153,13 +153,13 @@ work="$cache/$key.partial"
 log="$cache/$key.log"
 # A build of the same key that was stopped goes on where it stopped.
 if [[ -f "$work/configured" ]]; then
-    say "going on with the build in $work (log: $log)"
+    progress "going on with the build in $work (log: $log)"
     resume=1
 else
     rm -rf "$work"
     mkdir -p "$work/lists/partial" "$work/apt-cache/archives/partial" "$work/source"
     : >"$log"
-    say "building Qt $qt_version for $triplet into $prefix (log: $log)"
+    progress "building Qt $qt_version for $triplet into $prefix (log: $log)"
     resume=0
 fi
 
@@ -189,26 +189,26 @@ if ((resume == 0)); then
         -o Debug::NoLocking=true
         -q
     )
-    say "fetching qt6-base $qt_version source from $(grep -o '[a-z]*://[^ ]*' "$work/sources.list" | head -n1)"
+    progress "fetching qt6-base $qt_version source from $(grep -o '[a-z]*://[^ ]*' "$work/sources.list" | head -n1)"
     logged apt-get "${apt_private[@]}" update </dev/null
     (cd "$work/source" && logged apt-get "${apt_private[@]}" source --download-only "qt6-base=$qt_version" </dev/null)
     logged dpkg-source -x "$(ls "$work"/source/qt6-base_*.dsc)" "$work/src"
     for patch in "${patches[@]}"; do
-        say "applying $(basename "$patch")"
+        progress "applying $(basename "$patch")"
         logged patch -d "$work/src" -p1 -i "$patch"
     done
 
     mkdir -p "$work/build"
-    say "configure: ${configure_line[*]}"
+    progress "configure: ${configure_line[*]}"
     (cd "$work/build" && logged "${configure_line[@]}")
     touch "$work/configured"
 fi
-say "building ($(ninja -C "$work/build" -t commands | wc -l) steps)"
+progress "building ($(ninja -C "$work/build" -t commands | wc -l) steps)"
 logged cmake --build "$work/build" --parallel 2
-say "installing"
+progress "installing"
 DESTDIR="$work/root" logged cmake --install "$work/build"
 printf '%s\n' "${configure_line[*]}" >"$work/root$prefix/nasobenie-configure-line.txt"
 mv -T "$work/root$prefix" "$prefix"
 rm -rf "$work"
-say "done: $(du -sh "$prefix" | cut -f1) in $prefix"
+progress "done: $(du -sh "$prefix" | cut -f1) in $prefix"
 echo "$prefix"
