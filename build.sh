@@ -56,8 +56,9 @@ test_packages=(
     clang libclang-rt-14-dev libfuzzer-14-dev valgrind clang-format
     # packaging and desktop integration checks
     desktop-file-utils appstream file dpkg-dev librsvg2-bin lintian
-    # benchmarks
-    libbenchmark-dev hyperfine
+    # benchmarks; a busy machine to try the desktop tests on
+    # (tools/under-load.sh)
+    libbenchmark-dev hyperfine stress-ng
     # the Debian 13 chroot
     debootstrap
     # Qt's private headers, by which a suite switches accessibility on

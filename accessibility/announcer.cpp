@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "announcer.h"
 
+#include "delivery.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 
@@ -9,11 +11,31 @@ namespace {
 // Marks the widget that stands for the notification.
 constexpr const char *kNotificationProperty = "nasobenie-notification";
 
+// Qt's own interface of a plain widget in the notification's role, which also
+// tells the delivery of each read of the message: its name, and the
+// description a screen reader asks for with it.
+class NotificationAccessible : public QAccessibleWidget {
+public:
+    explicit NotificationAccessible(QWidget *notification)
+        : QAccessibleWidget(notification, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name || kind == QAccessible::Description) {
+            if (Delivery *delivery = Delivery::Of(*widget()))
+                delivery->Read(*widget());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QAccessibleInterface *NotificationInterface(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType() || !object->property(kNotificationProperty).toBool())
         return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
+    return new NotificationAccessible(static_cast<QWidget *>(object));
 }
 
 // Qt's UI Automation bridge on Windows raises no event when a notification
@@ -80,4 +102,9 @@ void Announcer::Say(const QString &message)
     m_notification->setAccessibleName(message);
     m_notification->show();
     RaiseNotification(*m_notification, message);
+}
+
+QString Announcer::Said() const
+{
+    return m_notification->isHidden() ? QString() : m_notification->accessibleName();
 }

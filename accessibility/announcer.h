@@ -32,6 +32,11 @@ public:
 
     // Speaks message; an empty one hides the notification until the next.
     void Say(const QString &message);
+    // What the notification says now; empty while it is hidden.
+    QString Said() const;
+    // The widget that stands for the notification; null once the window
+    // that owns it has gone.
+    QWidget *Notification() const { return m_notification; }
 
 private:
     // Made here, owned by the window.

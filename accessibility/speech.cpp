@@ -64,7 +64,7 @@ Speech::Speech(TForm1 &form)
     , m_panel(form.Memo1)
     , m_spoken(form.Exercise)
     , m_announcer(*form.Image1)
-    , m_confirmation(form, [this](const QString &message) { Announce(message); })
+    , m_delivery(form, m_announcer)
     , m_heldKey(std::make_unique<HeldKey>())
     , m_repeatKey(new QShortcut(RepeatKey(), &form))
 {
@@ -132,9 +132,9 @@ void Speech::Update(const TLessonEvent &event)
     Describe(m_window, told);
     // A right digit leaves the focus on the window, which tells it.
     if (accepted && m_window->focusWidget() == m_window)
-        m_confirmation.Watch(told);
+        m_delivery.Told(told);
     else
-        m_confirmation.Stop();
+        m_delivery.Stop();
 
     if (before != 0 && before != m_open.Cell)
         Describe(m_cells[before], m_cellDescriptions[before]);
@@ -160,7 +160,7 @@ void Speech::Update(const TLessonEvent &event)
     // description is spoken as it opens, and after the last digit of an
     // exercise as the focus comes to rest on it.
     if (!message.isEmpty()) {
-        if (held && m_announced.startsWith(message))
+        if (held && m_announcer.Said().startsWith(message))
             return;
         QString said = message;
         if (!m_repeatKeyTold) {
@@ -177,8 +177,9 @@ void Speech::Update(const TLessonEvent &event)
 
 void Speech::Announce(const QString &message)
 {
-    m_announced = message;
     m_announcer.Say(message);
+    if (!message.isEmpty())
+        m_delivery.Announced(message);
 }
 
 // The last message of the open step again, or the step in brief where there

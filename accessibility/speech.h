@@ -2,7 +2,7 @@
 #pragma once
 
 #include "announcer.h"
-#include "confirmation.h"
+#include "delivery.h"
 #include "spokenlesson.h"
 #include "tutor/tutor.h"
 #include "tutor/view.h"
@@ -45,9 +45,9 @@ class QWidget;
 // auto-repeat) is one mistake, announced once.
 // The descriptions are set once the window has finished each handler, and at
 // once for the exercise already on the board. What the window's description
-// tells as the focus comes to rest on it is said again through the
-// notification should the program have been held up long enough for the
-// screen reader to lose it (see Confirmation).
+// tells as the focus comes to rest on it, and every announcement, is said
+// again through the notification should the program have been held up long
+// enough for the screen reader to lose it (see Delivery).
 class Speech {
 public:
     // F3, beside the key that goes to the open cell.
@@ -72,7 +72,7 @@ private:
     QWidget *m_panel;
     SpokenLesson m_spoken;
     Announcer m_announcer;
-    Confirmation m_confirmation;
+    Delivery m_delivery;
     std::unique_ptr<HeldKey> m_heldKey;
     // Made here, owned by the window.
     QPointer<QShortcut> m_repeatKey;
@@ -85,9 +85,7 @@ private:
     TStepWork m_open;
     // Whether the learner has worked one exercise whole.
     bool m_practised = false;
-    // The message of the last entry in the open step, and what the
-    // notification says now (empty while hidden).
+    // The message of the last entry in the open step.
     QString m_message;
-    QString m_announced;
     bool m_repeatKeyTold = false;
 };

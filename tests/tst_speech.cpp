@@ -11,7 +11,7 @@
 // here by hand; tests/e2e/test_screenreader.py hears the same texts from the
 // real screen reader.
 
-#include "accessibility/confirmation.h"
+#include "accessibility/delivery.h"
 #include "board.h"
 #include "texts.h"
 
@@ -185,23 +185,23 @@ QWidget *Notification(Board &board)
     return board.form->findChild<QWidget *>(u"Announcement"_s);
 }
 
-// The event loop as a confirmation sees it, on a clock of the test's own: it
+// The event loop as a delivery sees it, on a clock of the test's own: it
 // runs or stands still only as the test says, so that the machine stalling
 // the test process cannot make a hold-up of its own.
 class Loop {
 public:
-    explicit Loop(Confirmation &confirmation)
-        : m_confirmation(confirmation)
+    explicit Loop(Delivery &delivery)
+        : m_delivery(delivery)
     {
-        confirmation.SetClock([this] { return m_now; });
+        delivery.SetClock([this] { return m_now; });
     }
 
     // The loop runs for ms, its timer ticking.
     void Run(int ms)
     {
-        for (int ran = 0; ran < ms; ran += Confirmation::kTickMs) {
-            m_now += Confirmation::kTickMs;
-            m_confirmation.Tick();
+        for (int ran = 0; ran < ms; ran += Delivery::kTickMs) {
+            m_now += Delivery::kTickMs;
+            m_delivery.Tick();
         }
     }
 
@@ -209,7 +209,7 @@ public:
     void HoldUp(int ms) { m_now += ms; }
 
 private:
-    Confirmation &m_confirmation;
+    Delivery &m_delivery;
     qint64 m_now = 0;
 };
 
@@ -226,8 +226,8 @@ private Q_SLOTS:
     void repeatKey_data();
     void repeatKey();
     void notificationPaintsNothing();
-    void confirmationAfterHoldUp_data();
-    void confirmationAfterHoldUp();
+    void heldUp_data();
+    void heldUp();
     void openCellKey_data();
     void openCellKey();
 };
@@ -563,69 +563,116 @@ void tst_Speech::repeatKey()
     QCOMPARE(Lines(board), lines);
 }
 
-void tst_Speech::confirmationAfterHoldUp_data()
+void tst_Speech::heldUp_data()
 {
-    QTest::addColumn<int>("readBeforeMs");
-    QTest::addColumn<int>("holdUpMs");
-    QTest::addColumn<int>("readAfterMs");
-    QTest::addColumn<bool>("saidAgain");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("loop");
+    QTest::addColumn<int>("repeats");
 
-    // -1: not read.
-    QTest::newRow("not held up: the focus alone tells it") << -1 << 0 << -1 << false;
-    QTest::newRow("held up within a screen reader's wait: the focus alone tells it") << -1 << 300 << -1 << false;
-    QTest::newRow("held up past it, the description not read again: said again") << -1 << 1000 << -1 << true;
-    QTest::newRow("read, then at once held up past it, not read again: said again") << 0 << 1000 << -1 << true;
-    QTest::newRow("held up past it, the description read once answered: the focus told it")
-        << -1 << 1000 << 200 << false;
-    QTest::newRow("held up past it, the description read before the loop ticks again: the focus told it")
-        << -1 << 1000 << 0 << false;
-    QTest::newRow("read, then held up well after: the focus told it") << 1200 << 1000 << -1 << false;
+    // What the loop does after the message, in steps: "run N" (the loop runs
+    // for N ms), "hold N" (stands still for N ms), "description" and "name"
+    // (a screen reader reads the window's description or the notification's
+    // name, as it does presenting them); then it runs until the watch is over.
+    const Action right = Enter({{10, 2}});
+    QTest::newRow("a right digit, not held up: the focus alone tells it") << right << u"run 6000"_s << 0;
+    QTest::newRow("a right digit held up within a screen reader's wait")
+        << right << u"hold 500 run 100 hold 500 run 100 hold 500"_s << 0;
+    QTest::newRow("a right digit held up past it, not read again") << right << u"hold 1000"_s << 1;
+    QTest::newRow("a right digit read, then at once held up") << right << u"description run 100 hold 1000"_s << 1;
+    QTest::newRow("a right digit read, then held up once its reading has settled")
+        << right << u"description run 400 hold 5000"_s << 0;
+    // The backlog of questions asked while the program stood still is
+    // answered first; they may all have timed out.
+    QTest::newRow("a right digit held up, its description read in the backlog")
+        << right << u"hold 1000 description"_s << 1;
+    QTest::newRow("a right digit held up, its description read in the backlog's wake")
+        << right << u"hold 1000 run 100 description"_s << 1;
+    QTest::newRow("a right digit held up, then read promptly: presented afterwards")
+        << right << u"hold 1000 run 300 description"_s << 0;
+    QTest::newRow("a right digit held up, read promptly, then held up again")
+        << right << u"hold 1000 run 300 description run 100 hold 2000"_s << 1;
+    QTest::newRow("a right digit held up, the notification read: not the description")
+        << right << u"hold 1000 run 300 name"_s << 1;
+    QTest::newRow("a right digit held up, its repeat held up too") << right << u"hold 1000 run 1100 hold 3000"_s << 2;
+    QTest::newRow("a right digit held up, its repeat read and settled, then held up")
+        << right << u"hold 1000 run 1100 name run 400 hold 1000"_s << 1;
+    QTest::newRow("a right digit held up again and again: said again twice at most")
+        << right << u"hold 5000 run 1100 hold 500 run 300 hold 5000 run 1100 hold 800 run 1100 hold 2000"_s << 2;
+    QTest::newRow("a right digit held up, then the learner goes on") << right << u"hold 1000 run 300 F2"_s << 0;
+
+    const Action wrong = Enter({{10, 3}});
+    QTest::newRow("a hint, not held up") << wrong << u"name run 6000"_s << 0;
+    QTest::newRow("a hint held up past a screen reader's wait") << wrong << u"hold 1500"_s << 1;
+    QTest::newRow("a hint held up, its name read in the backlog") << wrong << u"hold 1500 name"_s << 1;
+    QTest::newRow("a hint read, then held up once its reading has settled")
+        << wrong << u"name run 400 hold 1500"_s << 0;
+    QTest::newRow("a hint held up, its repeat held up too") << wrong << u"hold 700 run 1200 hold 900"_s << 2;
+    QTest::newRow("a hint held up, the description read: not the name")
+        << wrong << u"hold 1000 run 300 description"_s << 1;
+
+    const Action baseChange = [](Board &board) {
+        board.PickBase(4, "305", "124");
+    };
+    QTest::newRow("a base change, not held up") << baseChange << u"run 6000"_s << 0;
+    QTest::newRow("a base change held up") << baseChange << u"hold 2000"_s << 1;
+    QTest::newRow("a base change held up, its repeat held up too")
+        << baseChange << u"hold 2000 run 1200 hold 1000"_s << 2;
 }
 
-// A right digit is told by the focus that comes to rest on the window, but a
-// screen reader whose call to the program went unanswered for 800 ms drops
-// it (Orca over the AT-SPI client library): held up that long, the program
-// says it again through the notification unless the screen reader reads the
-// window's description once the program answers again. The hold-up is the
-// event loop standing still on the confirmation's clock, as on a loaded
-// machine.
-void tst_Speech::confirmationAfterHoldUp()
+// A message a screen reader is to say (a right digit's confirmation, told by
+// the window's description as the focus rests on it; a hint or a new exercise
+// announced by the notification) is lost when the screen reader's questions
+// about it go unanswered for 800 ms (Orca over the AT-SPI client library).
+// Held up that long, the program says it again through the notification,
+// once it runs again in peace, unless the screen reader had read it a second
+// before the hold-up or reads it promptly after; a repeat held up is said
+// again, twice at most. The hold-up is the event loop standing still on the
+// delivery's clock, as on a loaded machine.
+void tst_Speech::heldUp()
 {
-    QFETCH(int, readBeforeMs);
-    QFETCH(int, holdUpMs);
-    QFETCH(int, readAfterMs);
-    QFETCH(bool, saidAgain);
+    QFETCH(Action, action);
+    QFETCH(QString, loop);
+    QFETCH(int, repeats);
 
     Board board("344", "213");
     QVERIFY(ShownActive(board));
-    Confirmation *confirmation = Confirmation::Of(*board.form);
-    QVERIFY(confirmation);
-    Loop loop(*confirmation);
-    board.Click(10);
     QWidget *notification = Notification(board);
     QVERIFY(notification);
+    Delivery *delivery = Delivery::Of(*board.form);
+    QVERIFY(delivery);
+    QCOMPARE(Delivery::Of(*notification), delivery);
+    Loop clock(*delivery);
+    action(board);
+    // What the message is: the window's description where the focus rests
+    // on it, else what the notification announced.
+    const bool told = QApplication::focusWidget() == board.form.get();
+    const QString said = told ? board.form->accessibleDescription() : notification->accessibleName();
+    QVERIFY(!said.isEmpty());
+    QCOMPARE(told, said.startsWith(texts::Text("speech.accepted")));
     ShowCounter shown;
     notification->installEventFilter(&shown);
 
-    board.Type(10, u"2"_s);
-    QCOMPARE(QApplication::focusWidget(), board.form.get());
-    const QString told = board.form->accessibleDescription();
-    QVERIFY(told.startsWith(texts::Text("speech.accepted")));
-    // A screen reader reads the description as it presents the focus.
-    if (readBeforeMs >= 0) {
-        QCOMPARE(Description(board.form.get()), told);
-        loop.Run(readBeforeMs);
+    const QStringList steps = loop.split(u' ');
+    for (qsizetype step = 0; step < steps.size(); ++step) {
+        const QString &what = steps[step];
+        if (what == u"run"_s)
+            clock.Run(steps[++step].toInt());
+        else if (what == u"hold"_s)
+            clock.HoldUp(steps[++step].toInt());
+        else if (what == u"description"_s)
+            QCOMPARE(Description(board.form.get()), board.form->accessibleDescription());
+        else if (what == u"name"_s)
+            Name(notification);
+        else if (what == u"F2"_s)
+            PressWhereFocused(board, Qt::Key_F2);
+        else
+            QFAIL(qPrintable(u"unknown step "_s + what));
     }
-    loop.HoldUp(holdUpMs);
-    if (readAfterMs >= 0) {
-        loop.Run(readAfterMs);
-        QCOMPARE(Description(board.form.get()), told);
-    }
-    loop.Run(Confirmation::kGraceMs + 500);
+    clock.Run(Delivery::kWatchMs + Delivery::kCalmMs);
 
-    QCOMPARE(shown.Count, saidAgain ? 1 : 0);
-    if (saidAgain)
-        QCOMPARE(Name(notification), told);
+    QCOMPARE(shown.Count, repeats);
+    if (repeats > 0)
+        QCOMPARE(Name(notification), said);
 }
 
 // The notification stands in the window for the screen reader alone: shown

@@ -75,6 +75,10 @@ COMPUTATION = pattern("speech.computation", expression=r"[^.]+?", base=r"\w+", n
 COPY_DIGIT = pattern("speech.copy_digit", digit=r"\d")
 COPY_NUMBER = pattern("speech.copy_number", number=r"\d")
 CARRY_LINE = pattern("panel.carry", carry=r"\d")
+# A right digit's confirmation, told by the window's description as the focus
+# rests on it, or by the notification where the program was held up meanwhile.
+ACCEPTED = re.compile("^(?:notification )?" + re.escape(text("speech.accepted")))
+NOTIFICATION = re.compile(r"^notification ")
 CELL_NAME = pattern("cell.name", row="|".join(re.escape(text(key)) for key in TEXTS if key.startswith("cell.row.")),
                     order=r"\d")
 
@@ -112,10 +116,11 @@ class StandInOrca:
         self._temp.cleanup()
 
 
-class LessonHeard(unittest.TestCase):
-    # One desktop and one Orca for all the tests (the AT-SPI client library
-    # of this process keeps to the buses it first found); each test starts
-    # the program anew.
+class Learner(unittest.TestCase):
+    """A learner who cannot see the screen, working by keys from what Orca
+    says. One desktop and one Orca for all the tests of a class (the AT-SPI
+    client library of this process keeps to the buses it first found); each
+    test starts the program anew."""
     @classmethod
     def setUpClass(cls):
         cls.stand_in = StandInOrca()
@@ -149,8 +154,12 @@ class LessonHeard(unittest.TestCase):
     def setUp(self):
         self.steps = []
         self.words = {}
-        # The right digits still to come after which the program is held up.
-        self.held_up = 0
+        # For a kind of key (see listen), the hold-ups of the program after
+        # each of the next keys of that kind, as hold_up takes them.
+        self.hold_ups = {}
+        # For a kind of key, how many times each message was said after the
+        # keys that were held up.
+        self.said_held_up = {}
         self.practised = False
         self.keys = 0
         self.start = self.reader.mark()
@@ -193,21 +202,26 @@ class LessonHeard(unittest.TestCase):
         except AssertionError as failure:
             raise AssertionError(f"{what}: {failure}") from None
 
-    def hold_up(self):
-        """The program, just given a key, gets the processor only now and then
-        for six seconds, as on a loaded machine: stopped for 1.5 s at a time,
-        each time for 50 ms let run. Orca's calls to it meanwhile wait longer
-        than the AT-SPI client library waits for an answer (800 ms); whether
-        one of them falls in the middle of presenting the focus depends on
-        when the program is let run, so several digits are held up."""
+    def hold_up(self, stops, said):
+        """The program, just given a key, held up as on a loaded machine:
+        stops is a list of (seconds running, seconds stopped), in turn. Orca's
+        calls to it while it is stopped wait longer than the AT-SPI client
+        library waits for an answer (800 ms). The program is held up only
+        until Orca has said the message (said() tells): a stop after that
+        cannot take it. Returns the stops made."""
         pid = self.program.process.pid
-        for _ in range(4):
-            time.sleep(0.05)
+        made = []
+        for running, stopped in stops:
+            time.sleep(running)
+            if said():
+                break
             os.kill(pid, signal.SIGSTOP)
             try:
-                time.sleep(1.5)
+                time.sleep(stopped)
             finally:
                 os.kill(pid, signal.SIGCONT)
+            made.append((running, stopped))
+        return made
 
     def hear(self, regex, since, what, timeout=30):
         """Waits for an utterance after since that regex finds, and returns it."""
@@ -233,14 +247,24 @@ class LessonHeard(unittest.TestCase):
     def listen(self, what, key, kind, expect):
         """Presses key and returns all Orca said of it, once it has said what
         expect finds and falls quiet; its words are counted by kind for the
-        figures at the end."""
+        figures at the end. Where the program is to be held up after a key of
+        that kind, it is; the message expect finds must then be said once or
+        twice, as the program says it again should the hold-up have taken
+        it, and the quiet waited for is longer than the program's calm before
+        it says a message again (a second)."""
         mark = self.press(what, key)
-        if kind == "a right digit" and self.held_up > 0:
-            self.held_up -= 1
-            self.hold_up()
+        stops = self.hold_ups.get(kind, [])
+        held = None
+        if stops:
+            held = self.hold_up(stops.pop(0), lambda: any(expect.search(u) for u in self.reader.heard(mark)))
+            self.steps.append((self.reader.mark() - self.start, f"held up {held}"))
         self.hear(expect, mark, what)
-        self.reader.wait_quiet()
+        self.reader.wait_quiet(quiet=3 if held is not None else 0.3)
         said = self.reader.heard(mark)
+        if held is not None:
+            times = sum(bool(expect.search(utterance)) for utterance in said)
+            self.said_held_up.setdefault(kind, []).append((held, times))
+            self.assertIn(times, (1, 2), f"{what}, held up {held}: {expect.pattern!r} said {times} times: {said!r}")
         when = "from the second exercise on" if self.practised else "in the first exercise"
         self.words.setdefault(f"{kind} {when}", []).append(sum(len(u.split()) for u in said))
         return " ".join(said)
@@ -287,8 +311,7 @@ class LessonHeard(unittest.TestCase):
             digit, carry = carry, 0
 
         if wrong:
-            hint = self.listen(f"a wrong digit in {name}", str((digit + 1) % base), "a wrong digit",
-                               re.compile(r"^notification "))
+            hint = self.listen(f"a wrong digit in {name}", str((digit + 1) % base), "a wrong digit", NOTIFICATION)
             given = COMPUTATION.search(hint) or COPY_DIGIT.search(hint) or COPY_NUMBER.search(hint)
             if given:
                 retry = int(given.group("digit") if "digit" in given.groupdict() else given.group("number"))
@@ -303,8 +326,7 @@ class LessonHeard(unittest.TestCase):
 
         # Said as the focus comes to the window, or by the notification where
         # the program was held up meanwhile.
-        told = self.listen(f"the digit {digit} in {name}", str(digit), "a right digit",
-                           re.compile("^(?:notification )?" + re.escape(text("speech.accepted"))))
+        told = self.listen(f"the digit {digit} in {name}", str(digit), "a right digit", ACCEPTED)
         self.assertIn(text("speech.accepted"), told)
         return told, carry
 
@@ -350,27 +372,13 @@ class LessonHeard(unittest.TestCase):
             print(f"Words Orca said after {what}: {len(words)} times, {sum(words) / len(words):.1f} on average, "
                   f"{min(words)} to {max(words)}.", file=sys.stderr)
 
+
+class LessonHeard(Learner):
     def test_a_whole_exercise_by_ear_in_base_2(self):
         self.work_by_ear(0, ["Up", "Up", "Up"])
 
     def test_a_whole_exercise_by_ear_in_base_10(self):
         self.work_by_ear(8, ["Down"] * 5)
-
-    def test_right_digits_confirmed_though_the_program_is_held_up(self):
-        # Orca asks the program about each event as it presents it; a call
-        # unanswered for 800 ms makes it take the program's objects for dead
-        # and drop the confirmation it was about to say.
-        self.steps.append((0, "start-up"))
-        said = self.reader.wait_heard([text("speech.new_exercise"), text("speech.go_to_cell")], self.start)
-        told = " ".join(said)
-        base, _ = self.factors(told)
-        self.wrong_digits = 0
-        self.held_up = 6
-        carry = 0
-        for _ in range(self.held_up):
-            told, carry = self.work_step(base, told, carry, wrong=False)
-            self.assertEqual(sum(text("speech.accepted") in utterance for utterance in self.reader.heard(
-                self.steps[-1][0] + self.start)), 1, "the confirmation not said once")
 
     def test_where_am_i_the_repeat_key_the_panel_and_a_base_change(self):
         cell10, cell9 = cell_name("cell.row.partial0", 0), cell_name("cell.row.partial0", 1)
