@@ -2,8 +2,8 @@
 #
 # What the build and test tools share: sourced by the scripts under tools/
 # that work on the Debian 13 chroots or build Qt or the program against it,
-# and by tests/debian13-kill.sh and tests/tools/qt-switch.sh; never run on
-# its own.
+# and by tests/debian13-kill.sh and the scripts in tests/tools/; never run
+# on its own.
 
 # Starts the calling script again under sudo, with the same arguments and the
 # named variables, unless it runs as root already. Call it as

@@ -87,13 +87,19 @@ web_chroot_enter() {
     trap 'exit 130' INT
     trap 'exit 143' TERM HUP
     local point
-    for point in proc dev/shm tmp "$cache"; do
+    for point in proc dev/shm tmp; do
         mkdir -p "$web_root/$point"
     done
     mount -t proc proc "$web_root/proc" && web_mounts+=("$web_root/proc")
     mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$web_root/dev/shm" && web_mounts+=("$web_root/dev/shm")
     mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs "$web_root/tmp" && web_mounts+=("$web_root/tmp")
-    mount --bind "$cache" "$web_root$cache" && web_mounts+=("$web_root$cache")
+    # The cache's mount point is made only now, on the chroot's own tmpfs
+    # when the cache is under /tmp or /dev/shm (a folder of mktemp -d): made
+    # before, it would be hidden under that tmpfs. Without the cache nothing
+    # can build, so a failed mount stops here.
+    mkdir -p "$web_root$cache"
+    mount --bind "$cache" "$web_root$cache" || exit 1
+    web_mounts+=("$web_root$cache")
     for p in "$@"; do
         if ! in_web_chroot dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
