@@ -421,9 +421,14 @@ class BridgeTest(unittest.TestCase):
             time.sleep(0.05)
         if until_focus:
             what += f" ({presses} presses)"
+        # What the client reads as focused afterwards, for the table; nothing
+        # where it gets no answer (then "?").
+        asking = client.mark()
         client.command("focused")
-        time.sleep(0.3)
-        asked = client.since(mark, "focused")
+        deadline = time.monotonic() + 10
+        while not client.since(asking, "focused") and time.monotonic() < deadline:
+            time.sleep(0.05)
+        asked = client.since(asking, "focused")
         notified = client.since(mark, "notification")
         self.rows.append((what, focused, logged, notified, asked, pressed))
 

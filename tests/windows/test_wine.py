@@ -526,6 +526,15 @@ class Desktop(harness.Desktop):
     def settled_grab(self, window):
         return self.session.settled_grab(window)
 
+    def changed_grab(self, window, before, timeout=60):
+        """A settled grab of window that differs from before: what a click
+        or key brought about has been drawn, however long the loaded machine
+        took for it."""
+        def changed():
+            image = self.session.settled_grab(window, timeout)
+            return image if image.tobytes() != before.tobytes() else None
+        return wait_for(changed, timeout, "the window to show the change")
+
     def find_window(self, program, timeout=60):
         """The visible top-level window of program, found by its class (Qt
         names it after the program, Wine after the .exe)."""
@@ -936,9 +945,9 @@ class Installed(WineTest):
         # The open cell takes the focus, as it does when a learner starts:
         # the Windows style marks a focused base with a dotted frame.
         left, top = CELL_PLACES[10]
+        before = window.settled()
         window.click(left + CELL_SIZE[0] // 2, top + CELL_SIZE[1] // 2)
-        time.sleep(1)
-        wine = window.client(window.settled())
+        wine = window.client(window.desktop.changed_grab(window.id, before))
         wine.save(os.path.join(self.folder, "screenshot-layout.png"))
         linux = Image.open(LINUX_SCREENSHOT).convert("RGB")
         self.assertEqual(linux.size, wine.size)
@@ -1338,9 +1347,9 @@ class HighDpi(OwnPrefix):
             # no focus frame is drawn around a base's name.
             left, top = CELL_PLACES[10]
             centre = self.scaled((left + CELL_SIZE[0] / 2, top + CELL_SIZE[1] / 2))
+            before = self.desktop.settled_grab(window_id)
             self.desktop.xdotool("mousemove", "--window", window_id, *centre, "click", 1)
-            time.sleep(1)
-            image = self.desktop.settled_grab(window_id)
+            image = self.desktop.changed_grab(window_id, before)
             image.save(os.path.join(self.folder, "screenshot.png"))
             linux = Image.open(LINUX_SCREENSHOT).convert("RGB")
             self.check_window(window_id, image, linux)
