@@ -311,6 +311,13 @@ if ((${#desktop_missing[@]})); then
 else
     phase "real-window suites, driven from this machine's desktop as $builder"
     unprivileged=(setpriv --reuid="$builder_uid" --regid="$builder_gid" --clear-groups)
+    # The builder enters the chroot by its path: every folder above it must
+    # let others through (a folder of mktemp -d does not).
+    if ! "${unprivileged[@]}" test -x "$root/usr/bin" 9>&-; then
+        echo "debian13: the account $builder (uid $builder_uid) cannot reach the chroot at $root: a folder" \
+            "above it is closed to others (mktemp -d makes its folder 0700: chmod 755 it)" >&2
+        exit 1
+    fi
     if ! "${unprivileged[@]}" unshare --user --map-current-user --root="$root" /usr/bin/true 9>&-; then
         echo "debian13: the builder cannot enter the chroot through a user namespace of its own" \
             "(are user namespaces switched off? sysctl user.max_user_namespaces)" >&2
