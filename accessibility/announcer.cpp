@@ -4,38 +4,20 @@
 #include "delivery.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 
 namespace {
 
 // Marks the widget that stands for the notification.
 constexpr const char *kNotificationProperty = "nasobenie-notification";
 
-// Qt's own interface of a plain widget in the notification's role, which also
-// tells the delivery of each read of the message: its name, and the
-// description a screen reader asks for with it.
-class NotificationAccessible : public QAccessibleWidget {
-public:
-    explicit NotificationAccessible(QWidget *notification)
-        : QAccessibleWidget(notification, QAccessible::Notification)
-    {
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Name || kind == QAccessible::Description) {
-            if (Delivery *delivery = Delivery::Of(*widget()))
-                delivery->Read(*widget());
-        }
-        return QAccessibleWidget::text(kind);
-    }
-};
-
 QAccessibleInterface *NotificationInterface(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType() || !object->property(kNotificationProperty).toBool())
         return nullptr;
-    return new NotificationAccessible(static_cast<QWidget *>(object));
+    // The message is the notification's name; a screen reader asks for its
+    // description with it.
+    return new WatchedAccessible(static_cast<QWidget *>(object), QAccessible::Notification,
+                                 {QAccessible::Name, QAccessible::Description});
 }
 
 // Qt's UI Automation bridge on Windows raises no event when a notification

@@ -4,7 +4,6 @@
 #include "announcer.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QWidget>
 
@@ -14,31 +13,13 @@ namespace {
 // notification.
 constexpr const char *kWatchedProperty = "nasobenie-delivery";
 
-// Qt's own interface of a plain window, which also tells the delivery of each
-// read of the window's description.
-class WatchedWindow : public QAccessibleWidget {
-public:
-    explicit WatchedWindow(QWidget *window)
-        : QAccessibleWidget(window, QAccessible::Client)
-    {
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Description) {
-            if (Delivery *delivery = Delivery::Of(*widget()))
-                delivery->Read(*widget());
-        }
-        return QAccessibleWidget::text(kind);
-    }
-};
-
 QAccessibleInterface *WatchedWindowInterface(const QString &, QObject *object)
 {
     if (!object || !object->isWidgetType() || !static_cast<QWidget *>(object)->isWindow()
         || !object->property(kWatchedProperty).value<QObject *>())
         return nullptr;
-    return new WatchedWindow(static_cast<QWidget *>(object));
+    // The window carries the message in its description.
+    return new WatchedAccessible(static_cast<QWidget *>(object), QAccessible::Client, {QAccessible::Description});
 }
 
 Delivery::Clock MonotonicClock()
@@ -51,6 +32,21 @@ Delivery::Clock MonotonicClock()
 }
 
 } // namespace
+
+WatchedAccessible::WatchedAccessible(QWidget *widget, QAccessible::Role role, QList<QAccessible::Text> kinds)
+    : QAccessibleWidget(widget, role)
+    , m_kinds(std::move(kinds))
+{
+}
+
+QString WatchedAccessible::text(QAccessible::Text kind) const
+{
+    if (m_kinds.contains(kind)) {
+        if (Delivery *delivery = Delivery::Of(*widget()))
+            delivery->Read(*widget());
+    }
+    return QAccessibleWidget::text(kind);
+}
 
 Delivery::Delivery(QWidget &window, Announcer &announcer)
     : m_window(&window)
@@ -67,7 +63,7 @@ Delivery::Delivery(QWidget &window, Announcer &announcer)
     // made before the factory was there is dropped, so that the next one asked
     // for is made by it. No tool knows of it yet while the window is built.
     QAccessibleInterface *made = QAccessible::queryAccessibleInterface(&window);
-    if (made && !dynamic_cast<WatchedWindow *>(made))
+    if (made && !dynamic_cast<WatchedAccessible *>(made))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     m_ticks.setInterval(kTickMs);
     QObject::connect(&m_ticks, &QTimer::timeout, this, [this] { Tick(); });

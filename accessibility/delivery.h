@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAccessibleWidget>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,19 @@
 
 class Announcer;
 class QWidget;
+
+// Qt's own interface of a plain widget in role, which also tells the delivery
+// that watches the widget (Delivery::Of) of each read of the texts it carries
+// the message in (kinds).
+class WatchedAccessible : public QAccessibleWidget {
+public:
+    WatchedAccessible(QWidget *widget, QAccessible::Role role, QList<QAccessible::Text> kinds);
+
+    QString text(QAccessible::Text kind) const override;
+
+private:
+    QList<QAccessible::Text> m_kinds;
+};
 
 // Makes sure the screen reader says a message of the lesson however the
 // program is held up while it does: a right digit's confirmation, told by the
