@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Starts the program in the page: checks that the browser can run it, loads
-// the program with its progress shown, scales the window to the screen and
-// has a service worker keep the files for use offline.
+// Starts the program in the page: checks that the browser can run it, has a
+// service worker keep the files for use offline (and bring a new build in
+// whole), loads the program with its progress shown and scales the window
+// to the screen.
 "use strict";
 
-// The size of nasobenie.wasm in bytes, written in by tools/web.sh: the
-// progress is counted against it whatever the server compresses.
+// The size of nasobenie.wasm in bytes, written in by tools/web-manifest.py:
+// the progress is counted against it whatever the server compresses, and a
+// file of another size is not this build's.
 const wasmBytes = Number("@WASM_BYTES@");
 
 const screen = document.getElementById("screen");
@@ -26,12 +28,24 @@ function fitViewport() {
 window.addEventListener("orientationchange", fitViewport);
 fitViewport();
 
+
 function fail(text) {
   message.textContent = text;
   progress.hidden = true;
   statusBox.hidden = false;
   document.title = "Písomné násobenie – chyba";
 }
+
+// Why the program could not start, in words for the one who can mend it.
+class LoadProblem extends Error {}
+
+// What the server's Content-Security-Policy refused, if anything: the page
+// then says so, as loading it again will not help.
+const refused = [];
+document.addEventListener("securitypolicyviolation", (event) => refused.push(event.effectiveDirective));
+
+const policyText = "Program sa nepodarilo spustiť: server stránky mu nastavením Content-Security-Policy nedovolí " +
+  "spustiť sa. Správca webu školy ho musí upraviť podľa návodu k programu.";
 
 // What the program needs of a browser: WebAssembly with its big integers
 // (Qt's 64-bit numbers cross to the page as BigInt) and fetch with streams.
@@ -45,11 +59,28 @@ function browserCanRun() {
   }
 }
 
-// nasobenie.wasm, read piece by piece so that the progress shows.
-async function loadWasm() {
-  const response = await fetch("nasobenie.wasm");
+async function fetchWasm(mode) {
+  let response;
+  try {
+    response = await fetch("nasobenie.wasm", { cache: mode });
+  } catch (e) {
+    throw new LoadProblem(navigator.onLine === false
+      ? "Program sa nepodarilo načítať: počítač nie je pripojený k sieti. Pripojte ho a načítajte stránku znova."
+      : "Program sa nepodarilo načítať: spojenie so serverom zlyhalo. Skontrolujte pripojenie k sieti " +
+        "a načítajte stránku znova.");
+  }
   if (!response.ok)
-    throw new Error("nasobenie.wasm: " + response.status);
+    throw new LoadProblem(`Program sa nepodarilo načítať: server nevydal súbor nasobenie.wasm (chyba ${response.status}). ` +
+      "Správca webu nech skontroluje, či je na serveri celý priečinok nasobenie.");
+  return response;
+}
+
+// nasobenie.wasm, read piece by piece so that the progress shows. A file of
+// another size than this build's is asked for once more past the browser's
+// cache; still another size means the server holds a build only partly
+// uploaded.
+async function loadWasm(mode = "default") {
+  const response = await fetchWasm(mode);
   const reader = response.body.getReader();
   const parts = [];
   let received = 0;
@@ -62,6 +93,12 @@ async function loadWasm() {
     if (wasmBytes > 0)
       progress.value = Math.min(99, Math.floor(received * 100 / wasmBytes));
   }
+  if (wasmBytes > 0 && received !== wasmBytes) {
+    if (mode !== "reload")
+      return loadWasm("reload");
+    throw new LoadProblem("Program na serveri nie je celý: súbor nasobenie.wasm má inú veľkosť, ako má mať " +
+      "(možno sa práve nahráva nová verzia). Načítajte stránku znova o chvíľu.");
+  }
   const bytes = new Uint8Array(received);
   let at = 0;
   for (const part of parts) {
@@ -69,7 +106,104 @@ async function loadWasm() {
     at += part.length;
   }
   message.textContent = "Program sa spúšťa…";
-  return WebAssembly.compile(bytes);
+  try {
+    return await WebAssembly.compile(bytes);
+  } catch (e) {
+    throw refused.length ? new LoadProblem(policyText) : e;
+  }
+}
+
+// The digits' keyboard on a phone or tablet. Qt takes the keys through a
+// hidden text input of its own, which names no input mode, so a tablet
+// would show its full keyboard; the page asks for the digits' one. Letters
+// of a hardware keyboard still reach the program, which refuses them.
+// Qt keeps its elements in shadow trees, which the page's observer does not
+// see into: each is watched as it is found.
+const watchedRoots = new WeakSet();
+
+function askForDigits(root) {
+  for (const input of root.querySelectorAll("input"))
+    if ((input.type === "text" || input.type === "number") && input.getAttribute("inputmode") !== "numeric")
+      input.setAttribute("inputmode", "numeric");
+  for (const element of root.querySelectorAll("*"))
+    if (element.shadowRoot)
+      watchForInputs(element.shadowRoot);
+}
+
+function watchForInputs(root) {
+  if (watchedRoots.has(root))
+    return;
+  watchedRoots.add(root);
+  new MutationObserver(() => askForDigits(root)).observe(root, { childList: true, subtree: true });
+  askForDigits(root);
+}
+
+watchForInputs(document.body);
+// A shadow tree made on an element already in the page changes nothing the
+// observer sees; the focus moving into it is the last moment to catch it.
+document.addEventListener("focusin", () => askForDigits(document.body), true);
+
+function withinTime(promise, milliseconds) {
+  return Promise.race([promise, new Promise((resolve, reject) =>
+    setTimeout(() => reject(new Error("no answer in time")), milliseconds))]);
+}
+
+// Offline use: the service worker keeps the page's files once loaded (only
+// where the page comes over https or from this computer). Its scope is this
+// page alone, not the folder: at a site's root the folder is the whole
+// site, and its other pages are none of the worker's business. Resolves
+// true when the page is reloading into a newer build.
+async function keepOffline() {
+  if (!("serviceWorker" in navigator) || !window.isSecureContext)
+    return false;
+  const workers = navigator.serviceWorker;
+  let registration;
+  try {
+    registration = await workers.register("sw.js", { scope: location.pathname, updateViaCache: "none" });
+  } catch (e) {
+    console.warn("service worker:", e);
+    return false;
+  }
+  // Earlier builds registered the worker for the whole folder.
+  const folder = new URL("./", location.href).href;
+  const script = new URL("sw.js", location.href).href;
+  workers.getRegistrations().then((all) => all.forEach((other) => {
+    const worker = other.active || other.waiting || other.installing;
+    if (other.scope === folder && other.scope !== registration.scope && worker && worker.scriptURL === script)
+      other.unregister();
+  })).catch(() => {});
+  // Came from the network: the page is the server's build already.
+  if (!workers.controller)
+    return false;
+  // Came from the worker's cache: a newer build on the server is taken in
+  // now, so that a reload shows it, rather than the reload after.
+  try {
+    await withinTime(registration.update(), 5000);
+  } catch (e) {
+    return false;
+  }
+  const incoming = registration.installing || registration.waiting;
+  if (!incoming)
+    return false;
+  message.textContent = "Načítava sa nová verzia programu…";
+  progress.removeAttribute("value");
+  const state = await new Promise((resolve) => {
+    const settled = () => {
+      if (incoming.state === "activated" || incoming.state === "redundant")
+        resolve(incoming.state);
+    };
+    incoming.addEventListener("statechange", settled);
+    settled();
+  });
+  if (state !== "activated") {
+    // Not a whole build on the server (an upload under way): this one
+    // stays, and the next load tries again.
+    message.textContent = "Program sa načítava…";
+    progress.value = 0;
+    return false;
+  }
+  location.reload();
+  return true;
 }
 
 async function start() {
@@ -78,10 +212,32 @@ async function start() {
          "prehliadači (Chrome, Edge, Firefox alebo Safari z posledných rokov).");
     return;
   }
+  if (typeof qtLoad !== "function" || typeof createNasobenie !== "function") {
+    fail(refused.length ? policyText : "Program sa nepodarilo načítať: zo servera neprišli všetky jeho súbory. " +
+      "Správca webu nech skontroluje, či je na serveri celý priečinok nasobenie.");
+    return;
+  }
+  if (await keepOffline())
+    return;
+  const report = (e) => {
+    console.error(e);
+    if (e instanceof LoadProblem)
+      fail(e.message);
+    else if (refused.length || e instanceof EvalError)
+      fail(policyText);
+    else
+      fail(navigator.onLine === false
+        ? "Program sa nepodarilo načítať: počítač nie je pripojený k sieti. Pripojte ho a načítajte stránku znova."
+        : "Program sa nepodarilo načítať. Načítajte stránku znova (F5).");
+  };
+  // The program's file's own fault is the one to tell, whatever Qt's loader
+  // makes of it.
+  const wasm = loadWasm();
+  wasm.catch(report);
   try {
     await qtLoad({
       qt: {
-        module: loadWasm(),
+        module: wasm,
         containerElements: [screen],
         entryFunction: async (config) => {
           const instance = await createNasobenie(config);
@@ -91,25 +247,17 @@ async function start() {
         onLoaded: () => {
           progress.value = 100;
           statusBox.hidden = true;
+          askForDigits(document.body);
         },
         onExit: (exit) => {
           if (exit.crashed)
-            fail("Program sa zastavil pre chybu. Načítajte stránku znova (F5).");
+            fail(refused.length ? policyText : "Program sa zastavil pre chybu. Načítajte stránku znova (F5).");
         },
       },
     });
   } catch (e) {
-    console.error(e);
-    fail(navigator.onLine === false
-      ? "Program sa nepodarilo načítať: počítač nie je pripojený k sieti. Pripojte ho a načítajte stránku znova."
-      : "Program sa nepodarilo načítať. Načítajte stránku znova (F5).");
+    wasm.then(() => report(e), () => {});
   }
-}
-
-// Offline use: the service worker keeps the page's files once loaded (only
-// where the page comes over https or from this computer).
-if ("serviceWorker" in navigator && window.isSecureContext) {
-  navigator.serviceWorker.register("sw.js").catch((e) => console.warn("service worker:", e));
 }
 
 start();
