@@ -44,6 +44,8 @@ class LoadProblem extends Error {}
 const refused = [];
 document.addEventListener("securitypolicyviolation", (event) => refused.push(event.effectiveDirective));
 
+const offlineText = "Program sa nepodarilo načítať: počítač nie je pripojený k sieti. Pripojte ho " +
+  "a načítajte stránku znova.";
 const policyText = "Program sa nepodarilo spustiť: server stránky mu nastavením Content-Security-Policy nedovolí " +
   "spustiť sa. Správca webu školy ho musí upraviť podľa návodu k programu.";
 
@@ -65,13 +67,13 @@ async function fetchWasm(mode) {
     response = await fetch("nasobenie.wasm", { cache: mode });
   } catch (e) {
     throw new LoadProblem(navigator.onLine === false
-      ? "Program sa nepodarilo načítať: počítač nie je pripojený k sieti. Pripojte ho a načítajte stránku znova."
+      ? offlineText
       : "Program sa nepodarilo načítať: spojenie so serverom zlyhalo. Skontrolujte pripojenie k sieti " +
         "a načítajte stránku znova.");
   }
   if (!response.ok)
-    throw new LoadProblem(`Program sa nepodarilo načítať: server nevydal súbor nasobenie.wasm (chyba ${response.status}). ` +
-      "Správca webu nech skontroluje, či je na serveri celý priečinok nasobenie.");
+    throw new LoadProblem("Program sa nepodarilo načítať: server nevydal súbor nasobenie.wasm " +
+      `(chyba ${response.status}). Správca webu nech skontroluje, či je na serveri celý priečinok nasobenie.`);
   return response;
 }
 
@@ -109,8 +111,16 @@ async function loadWasm(mode = "default") {
   try {
     return await WebAssembly.compile(bytes);
   } catch (e) {
-    throw refused.length ? new LoadProblem(policyText) : e;
+    throw refusedByPolicy(e) ? new LoadProblem(policyText) : e;
   }
+}
+
+// Whether the policy stopped the program. The browser reports a refusal as
+// an event that may come after the error it causes, and names its policy
+// in the error.
+function refusedByPolicy(e) {
+  return refused.length > 0 || e instanceof EvalError ||
+    /Content.Security.Policy|unsafe-eval|wasm-eval/i.test(String(e && e.message));
 }
 
 // The digits' keyboard on a phone or tablet. Qt takes the keys through a
@@ -142,6 +152,28 @@ watchForInputs(document.body);
 // A shadow tree made on an element already in the page changes nothing the
 // observer sees; the focus moving into it is the last moment to catch it.
 document.addEventListener("focusin", () => askForDigits(document.body), true);
+
+// Qt writes its window's styles as a <style> element into the shadow tree
+// it makes in the page, which a policy without 'unsafe-inline' for styles
+// (style-src 'self') refuses. The page gives that text to the shadow tree
+// as a constructed style sheet instead: the same rules, set by the page's
+// own script, which the policy trusts. A browser without constructed style
+// sheets gets the element as before.
+if ("adoptedStyleSheets" in ShadowRoot.prototype && typeof CSSStyleSheet === "function") {
+  const append = ShadowRoot.prototype.appendChild;
+  ShadowRoot.prototype.appendChild = function (node) {
+    if (!(node instanceof HTMLStyleElement) || node.isConnected)
+      return append.call(this, node);
+    try {
+      const sheet = new CSSStyleSheet();
+      sheet.replaceSync(node.textContent);
+      this.adoptedStyleSheets = [...this.adoptedStyleSheets, sheet];
+      return node;
+    } catch (e) {
+      return append.call(this, node);
+    }
+  };
+}
 
 function withinTime(promise, milliseconds) {
   return Promise.race([promise, new Promise((resolve, reject) =>
@@ -219,17 +251,16 @@ async function start() {
   }
   if (await keepOffline())
     return;
-  const report = (e) => {
+  // Told a moment later, when the policy's reports have come.
+  const report = (e) => setTimeout(() => {
     console.error(e);
     if (e instanceof LoadProblem)
       fail(e.message);
-    else if (refused.length || e instanceof EvalError)
+    else if (refusedByPolicy(e))
       fail(policyText);
     else
-      fail(navigator.onLine === false
-        ? "Program sa nepodarilo načítať: počítač nie je pripojený k sieti. Pripojte ho a načítajte stránku znova."
-        : "Program sa nepodarilo načítať. Načítajte stránku znova (F5).");
-  };
+      fail(navigator.onLine === false ? offlineText : "Program sa nepodarilo načítať. Načítajte stránku znova (F5).");
+  }, 0);
   // The program's file's own fault is the one to tell, whatever Qt's loader
   // makes of it.
   const wasm = loadWasm();
@@ -251,7 +282,8 @@ async function start() {
         },
         onExit: (exit) => {
           if (exit.crashed)
-            fail(refused.length ? policyText : "Program sa zastavil pre chybu. Načítajte stránku znova (F5).");
+            setTimeout(() => fail(refused.length ? policyText
+              : "Program sa zastavil pre chybu. Načítajte stránku znova (F5)."), 0);
         },
       },
     });
