@@ -42,7 +42,12 @@ class LoadProblem extends Error {}
 // What the server's Content-Security-Policy refused, if anything: the page
 // then says so, as loading it again will not help.
 const refused = [];
-document.addEventListener("securitypolicyviolation", (event) => refused.push(event.effectiveDirective));
+// Qt's title-bar images (data: URLs) stop nothing: the window has no title
+// bar.
+document.addEventListener("securitypolicyviolation", (event) => {
+  if (!event.effectiveDirective.startsWith("img-src"))
+    refused.push(event.effectiveDirective);
+});
 
 const offlineText = "Program sa nepodarilo načítať: počítač nie je pripojený k sieti. Pripojte ho " +
   "a načítajte stránku znova.";
@@ -189,6 +194,8 @@ async function keepOffline() {
   if (!("serviceWorker" in navigator) || !window.isSecureContext)
     return false;
   const workers = navigator.serviceWorker;
+  // The worker this page came from, if any.
+  const servedBy = workers.controller;
   let registration;
   try {
     registration = await workers.register("sw.js", { scope: location.pathname, updateViaCache: "none" });
@@ -205,7 +212,7 @@ async function keepOffline() {
       other.unregister();
   })).catch(() => {});
   // Came from the network: the page is the server's build already.
-  if (!workers.controller)
+  if (!servedBy)
     return false;
   // Came from the worker's cache: a newer build on the server is taken in
   // now, so that a reload shows it, rather than the reload after.
@@ -215,8 +222,15 @@ async function keepOffline() {
     return false;
   }
   const incoming = registration.installing || registration.waiting;
-  if (!incoming)
+  if (!incoming) {
+    // The browser looks for a new worker on each load by itself, and may
+    // have taken the new build in before the page asked.
+    if (registration.active && registration.active !== servedBy) {
+      location.reload();
+      return true;
+    }
     return false;
+  }
   message.textContent = "Načítava sa nová verzia programu…";
   progress.removeAttribute("value");
   const state = await new Promise((resolve) => {
@@ -281,9 +295,11 @@ async function start() {
           askForDigits(document.body);
         },
         onExit: (exit) => {
+          // Qt's loader ends as crashed also when the program's file did
+          // not come; report tells that, and this must not overwrite it.
           if (exit.crashed)
-            setTimeout(() => fail(refused.length ? policyText
-              : "Program sa zastavil pre chybu. Načítajte stránku znova (F5)."), 0);
+            wasm.then(() => setTimeout(() => fail(refused.length ? policyText
+              : "Program sa zastavil pre chybu. Načítajte stránku znova (F5)."), 0), () => {});
         },
       },
     });

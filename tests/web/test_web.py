@@ -472,12 +472,14 @@ def ax_property(node, name):
 
 class Page(PageTest):
     def test_loads_offline_after_the_first_visit_and_asks_nothing_of_other_sites(self):
+        # This page's requests only: other tests' sites had other origins.
+        seen = len(self.browser.events)
         first_window = self.open()
         print(f"\nweb: first window drawn {first_window:.0f} ms after navigation", file=sys.stderr)
         self.assertEqual(self.browser.evaluate("document.title"), text("window.caption"))
         self.assertEqual(self.browser.evaluate("document.documentElement.lang"), "sk")
         # Every request of the page went to its own server.
-        urls = [event["params"]["request"]["url"] for event in self.browser.events
+        urls = [event["params"]["request"]["url"] for event in self.browser.events[seen:]
                 if event["method"] == "Network.requestWillBeSent"]
         self.assertTrue(urls)
         self.assertEqual([url for url in urls if not url.startswith((SERVER.origin + "/", "data:", "blob:"))], [])
@@ -650,7 +652,7 @@ class Hosting(PageTest):
             "   boxes.push([e.tagName, e.className, getComputedStyle(e).position,"
             "               ...[r.left, r.top, r.width, r.height].map(Math.round)]);"
             "   if (e.shadowRoot) walk(e.shadowRoot); });"
-            " walk(document.getElementById('screen').shadowRoot); return boxes; })()")
+            " walk(document.getElementById('screen')); return boxes; })()")
 
     def test_a_new_build_arrives_whole_within_one_reload_under_old_dates_and_no_cache_control(self):
         site = self.site({"/nasobenie/": self.a}, dated=A_MONTH_AGO)
