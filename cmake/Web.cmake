@@ -15,4 +15,8 @@ set_target_properties(nasobenie PROPERTIES QT_WASM_EXPORT_NAME createNasobenie)
 set_source_files_properties(${NASOBENIE_WEB_FONT} PROPERTIES QT_RESOURCE_ALIAS LiberationSans-Regular.ttf)
 qt_add_resources(nasobenie "webfonts" PREFIX "/fonts" FILES ${NASOBENIE_WEB_FONT})
 # embind for the page's hook; a single page, so no HTML minifier is needed.
-target_link_options(nasobenie PRIVATE -lembind "SHELL:-s MINIFY_HTML=0")
+# No code made from strings at run time (eval, new Function; embind's
+# invokers then are plain closures): a school's server may send a
+# Content-Security-Policy without 'unsafe-eval', and the page must start
+# under it (docs/web.md).
+target_link_options(nasobenie PRIVATE -lembind "SHELL:-s MINIFY_HTML=0" "SHELL:-s DYNAMIC_EXECUTION=0")

@@ -73,12 +73,11 @@ mkdir -p "$site.new"
 for file in nasobenie.js nasobenie.wasm qtloader.js; do
     cp "$web_root$build/$file" "$site.new/"
 done
-cp "$here/web/nasobenie.html" "$here/web/page.js" "$here/web/sw.js" "$site.new/"
+cp "$here/web/nasobenie.html" "$here/web/nasobenie.css" "$here/web/page.js" "$here/web/sw.js" "$site.new/"
 cp "$here/resources/icons/icon-64.png" "$site.new/nasobenie.png"
-sed -i "s/@WASM_BYTES@/$(stat -c %s "$site.new/nasobenie.wasm")/" "$site.new/page.js"
-files_hash="$(cd "$site.new" && cat nasobenie.html page.js nasobenie.js qtloader.js nasobenie.wasm nasobenie.png |
-    sha256sum | cut -c1-16)"
-sed -i "s/@FILES_HASH@/$files_hash/" "$site.new/sw.js"
+# The build's files with their sizes and hashes, which the service worker
+# checks what it fetches against.
+/usr/bin/python3 "$here/tools/web-manifest.py" "$site.new" >/dev/null
 rm -rf "$site"
 mv "$site.new" "$site"
 version="$(sed -n 's/^project(nasobenie VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"

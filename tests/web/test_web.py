@@ -10,6 +10,13 @@ The window is read through the page (the module's nasobenieWindow(), the
 program's own view of its cells, panel and base), and the digits the
 exercise takes are worked out from the factors it shows.
 
+How a school's server hosts the page is played by a small server of the
+test's own (Site): copies of the folder at paths of their own, the dates and
+headers a test asks for, a new build put in place of the old one, a file
+served cut short as during an upload. A second build is made from the
+folder by marking its page and its program's file and writing the list of
+files anew, as tools/web.sh does.
+
     /usr/bin/python3 tests/web/test_web.py build/web/nasobenie [unittest options]
 
 Screenshots go to $NASOBENIE_WEB_SHOTS when it is set.
@@ -17,8 +24,10 @@ Screenshots go to $NASOBENIE_WEB_SHOTS when it is set.
 
 import base64
 import contextlib
+import email.utils
 import functools
 import http.server
+import importlib.util
 import io
 import json
 import os
@@ -29,6 +38,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 import urllib.request
 
 import websocket
@@ -43,6 +53,11 @@ from accessibletree import cell_name  # noqa: E402
 from harness import eventually as eventually_within  # noqa: E402
 from texts import BASE_NAMES, text  # noqa: E402
 import layout  # noqa: E402
+
+_spec = importlib.util.spec_from_file_location("web_manifest", os.path.join(here, "..", "..", "tools",
+                                                                            "web-manifest.py"))
+web_manifest = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(web_manifest)
 
 SITE = None
 ANSWER_CELLS = range(7, 26)
@@ -87,6 +102,126 @@ class Server:
     def stop(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+# A school's server that sends a file's date and no Cache-Control (Apache,
+# nginx and IIS as installed): the browser then takes its copy as fresh for
+# a tenth of the file's age, three days for a month-old file, and asks the
+# server nothing in that time.
+A_MONTH_AGO = time.time() - 30 * 86400
+
+
+class Site:
+    """A school's web server on 127.0.0.1: folders at paths of their own
+    (/trieda5/ -> a folder), files served cut short (path -> bytes) or
+    missing, pages of the site's own (path -> HTML), extra headers, and,
+    when dated is set, that date sent as the files' Last-Modified and
+    honoured in If-Modified-Since. upload() puts another folder in place of
+    one, with the upload's date."""
+
+    def __init__(self, folders, headers=None, dated=None, pages=None):
+        self.folders = dict(folders)
+        self.headers = dict(headers or {})
+        self.dated = dated
+        self.pages = dict(pages or {})
+        self.cut = {}
+        self.missing = set()
+        self.down = False
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                if site.down:
+                    # No answer at all, as from a server that is not there.
+                    self.close_connection = True
+                    return
+                path = urllib.parse.urlsplit(self.path).path
+                body = site.body(path)
+                if body is None:
+                    self.send_error(404)
+                    return
+                if site.dated is not None:
+                    since = self.headers.get("If-Modified-Since")
+                    with contextlib.suppress(TypeError, ValueError):
+                        if since and email.utils.parsedate_to_datetime(since).timestamp() >= int(site.dated):
+                            self.send_response(304)
+                            self.send_site_headers()
+                            self.end_headers()
+                            return
+                self.send_response(200)
+                kind = {".html": "text/html; charset=utf-8", ".css": "text/css", ".js": "text/javascript",
+                        ".wasm": "application/wasm", ".png": "image/png"}
+                self.send_header("Content-Type", kind.get(os.path.splitext(path)[1], "application/octet-stream"))
+                self.send_header("Content-Length", str(len(body)))
+                self.send_site_headers()
+                self.end_headers()
+                self.wfile.write(body)
+
+            def send_site_headers(self):
+                if site.dated is not None:
+                    self.send_header("Last-Modified", email.utils.formatdate(site.dated, usegmt=True))
+                for name, value in site.headers.items():
+                    self.send_header(name, value)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.origin = f"http://127.0.0.1:{self.httpd.server_address[1]}"
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def body(self, path):
+        if path in self.missing:
+            return None
+        if path in self.pages:
+            return self.pages[path].encode()
+        for prefix, folder in sorted(self.folders.items(), key=lambda item: -len(item[0])):
+            name = path[len(prefix):]
+            if path.startswith(prefix) and name and "/" not in name and name not in (".", ".."):
+                with contextlib.suppress(OSError), open(os.path.join(folder, name), "rb") as file:
+                    data = file.read()
+                    return data[:self.cut[path]] if path in self.cut else data
+        return None
+
+    def upload(self, prefix, folder):
+        self.folders[prefix] = folder
+        if self.dated is not None:
+            self.dated = time.time()
+
+    def url(self, path):
+        return self.origin + path
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+def leb128(number):
+    out = bytearray()
+    while True:
+        byte, number = number & 0x7F, number >> 7
+        out.append(byte | (0x80 if number else 0))
+        if not number:
+            return bytes(out)
+
+
+def build_of(site, folder, mark):
+    """The page's folder as another build of it would be: the page and the
+    program's file marked (a custom section at the end of the module, which
+    the program ignores), the list of files written anew."""
+    shutil.copytree(site, folder)
+    page = os.path.join(folder, "nasobenie.html")
+    with open(page, encoding="utf-8") as file:
+        html = file.read()
+    with open(page, "w", encoding="utf-8") as file:
+        file.write(html.replace("<head>", f'<head>\n<meta name="nasobenie-build" content="{mark}">', 1))
+    name = b"nasobenie-build"
+    section = leb128(len(name)) + name + mark.encode()
+    with open(os.path.join(folder, "nasobenie.wasm"), "ab") as file:
+        file.write(b"\x00" + leb128(len(section)) + section)
+    web_manifest.write(folder)
+    return folder
 
 
 class DevTools:
@@ -195,24 +330,47 @@ class PageTest(unittest.TestCase):
     def setUp(self):
         self.browser = BROWSER
 
-    def open(self):
-        """Loads the page afresh; returns the milliseconds from the start of
-        the navigation to the first frame drawn after the window was shown."""
-        self.browser.call("Page.navigate", url=f"{SERVER.origin}/nasobenie.html")
+    def open(self, url=None, build=None):
+        """Loads the page afresh (url, the page on the module's server when
+        not given), and when build is given waits for that build's window;
+        returns the milliseconds from the start of the navigation to the
+        first frame drawn after the window was shown."""
+        self.browser.call("Page.navigate", url=url or f"{SERVER.origin}/nasobenie.html")
         deadline = time.monotonic() + LOAD_TIMEOUT
         while True:
-            with contextlib.suppress(RuntimeError):
+            # A page between two loads answers with an error.
+            with contextlib.suppress(RuntimeError, AssertionError):
                 if self.browser.evaluate("!!(window.nasobenie && window.nasobenie.nasobenieWindow)") and \
-                        self.window()["cells"]:
+                        self.window()["cells"] and (build is None or self.build() == build):
                     break
             if time.monotonic() > deadline:
-                self.fail(f"the window did not come up: page says {self.page_text()!r}")
+                said = self.value_or_none(self.page_text)
+                self.fail(f"the window{' of build ' + build if build else ''} did not come up: "
+                          f"page says {said!r}, build {self.value_or_none(self.build)!r}")
             time.sleep(0.05)
         return self.browser.evaluate(
             "new Promise(done => requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now()))))")
 
     def page_text(self):
         return self.browser.evaluate("document.body ? document.body.innerText : ''")
+
+    def value(self, expression):
+        """expression's value in the page; a page between two loads fails as
+        an assertion, so that eventually() waits it out."""
+        try:
+            return self.browser.evaluate(expression)
+        except RuntimeError as e:
+            raise AssertionError(str(e)) from None
+
+    @staticmethod
+    def value_or_none(read):
+        with contextlib.suppress(AssertionError, RuntimeError):
+            return read()
+        return None
+
+    def build(self):
+        """The build the page shows, as build_of() marked it."""
+        return self.value("(document.querySelector('meta[name=\"nasobenie-build\"]') || {}).content || null")
 
     def window(self):
         return json.loads(self.browser.evaluate("window.nasobenie.nasobenieWindow()"))
@@ -314,12 +472,14 @@ def ax_property(node, name):
 
 class Page(PageTest):
     def test_loads_offline_after_the_first_visit_and_asks_nothing_of_other_sites(self):
+        # This page's requests only: other tests' sites had other origins.
+        seen = len(self.browser.events)
         first_window = self.open()
         print(f"\nweb: first window drawn {first_window:.0f} ms after navigation", file=sys.stderr)
         self.assertEqual(self.browser.evaluate("document.title"), text("window.caption"))
         self.assertEqual(self.browser.evaluate("document.documentElement.lang"), "sk")
         # Every request of the page went to its own server.
-        urls = [event["params"]["request"]["url"] for event in self.browser.events
+        urls = [event["params"]["request"]["url"] for event in self.browser.events[seen:]
                 if event["method"] == "Network.requestWillBeSent"]
         self.assertTrue(urls)
         self.assertEqual([url for url in urls if not url.startswith((SERVER.origin + "/", "data:", "blob:"))], [])
@@ -390,6 +550,14 @@ class Page(PageTest):
             self.browser.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
             self.assert_focus(10)
             eventually(lambda: self.assertEqual(self.focused_element(), ["INPUT", "text"]))
+            # The input asks for the digits' keyboard; a letter from a
+            # hardware keyboard is still refused: the digit after it is the
+            # cell's whole text.
+            self.assertEqual(self.browser.evaluate(
+                "(() => { let e = document.activeElement;"
+                " while (e && e.shadowRoot && e.shadowRoot.activeElement) e = e.shadowRoot.activeElement;"
+                " return e.getAttribute('inputmode'); })()"), "numeric")
+            self.browser.call("Input.insertText", text="a")
             self.browser.call("Input.insertText", text=str(key.step(10).digit))
             eventually(lambda: self.assertEqual(self.cell(10), {"enabled": False, "focus": False,
                                                                "text": str(key.step(10).digit)}))
@@ -412,6 +580,180 @@ class Page(PageTest):
         self.assertGreaterEqual(top, 0)
         self.assertLessEqual(top + WINDOW_SIZE[1] * scale, height + 0.5)
         return left, top, scale
+
+
+# The policy docs/web.md gives a school's server, read from there.
+with open(os.path.join(here, "..", "..", "docs", "web.md"), encoding="utf-8") as _docs:
+    STRICT_POLICY = next(line.split(":", 1)[1].strip() for line in _docs
+                         if line.strip().startswith("Content-Security-Policy:"))
+OTHER_PAGE = "<!doctype html><html lang=sk><title>Iná stránka</title><p>Iná stránka školy</p></html>"
+
+
+class Hosting(PageTest):
+    """The folder as a school's server hosts it: a new build uploaded over
+    the old one, an upload caught half done, copies for two classes on one
+    site, a strict Content-Security-Policy, the folder at the site's root."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.builds = tempfile.mkdtemp(prefix="nasobenie-builds-")
+        cls.a = build_of(SITE, os.path.join(cls.builds, "a"), "A")
+        cls.b = build_of(SITE, os.path.join(cls.builds, "b"), "B")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.builds, ignore_errors=True)
+
+    def site(self, folders, **options):
+        site = Site(folders, **options)
+        self.addCleanup(site.stop)
+        # A later site may get this one's port, and with it its origin.
+        self.addCleanup(self.browser.call, "Storage.clearDataForOrigin", origin=site.origin, storageTypes="all")
+        return site
+
+    @staticmethod
+    @contextlib.contextmanager
+    def unreachable(site):
+        """The site's server gone: every request to it fails, the service
+        worker's among them (the browser's emulation of being offline
+        leaves a worker's requests through)."""
+        site.down = True
+        try:
+            yield
+        finally:
+            site.down = False
+
+    def wait_kept_offline(self):
+        """Until the page is its worker's and the worker's cache holds the
+        page's program."""
+        eventually(lambda: self.assertTrue(self.value(
+            "(async () => { if (!navigator.serviceWorker.controller) return false;"
+            " const wasm = new URL('nasobenie.wasm', location.href).href;"
+            " for (const name of await caches.keys())"
+            "   if ((await (await caches.open(name)).keys()).some(r => r.url === wasm)) return true;"
+            " return false; })()"), "the page's worker and its cache"), timeout=LOAD_TIMEOUT)
+
+    def wait_update_settled(self):
+        """Until the browser has looked for a new worker and installed it or
+        given it up."""
+        self.value("navigator.serviceWorker.getRegistration(location.href).then(r => r.update()).catch(() => {})"
+                   ".then(() => true)")
+        eventually(lambda: self.assertTrue(self.value(
+            "navigator.serviceWorker.getRegistration(location.href).then(r => !r.installing && !r.waiting)"),
+            "no worker installing or waiting"), timeout=LOAD_TIMEOUT)
+
+    def element_boxes(self):
+        """Every element Qt keeps in the page's shadow trees, with its place
+        and size."""
+        return self.value(
+            "(() => { const boxes = [];"
+            " const walk = root => root.querySelectorAll('*').forEach(e => {"
+            "   const r = e.getBoundingClientRect();"
+            "   boxes.push([e.tagName, e.className, getComputedStyle(e).position,"
+            "               ...[r.left, r.top, r.width, r.height].map(Math.round)]);"
+            "   if (e.shadowRoot) walk(e.shadowRoot); });"
+            " walk(document.getElementById('screen')); return boxes; })()")
+
+    def test_a_new_build_arrives_whole_within_one_reload_under_old_dates_and_no_cache_control(self):
+        site = self.site({"/nasobenie/": self.a}, dated=A_MONTH_AGO)
+        page = site.url("/nasobenie/nasobenie.html")
+        self.open(page, build="A")
+        self.wait_kept_offline()
+        site.upload("/nasobenie/", self.b)
+        self.open(page, build="B")
+        # Whole in the cache: without the server it starts again.
+        with self.unreachable(site):
+            self.open(page, build="B")
+
+    def test_a_half_done_upload_keeps_the_old_build_and_the_finished_one_arrives(self):
+        # A server that sends old dates, and one that lets nothing be kept.
+        for headers, dated in (({}, A_MONTH_AGO), ({"Cache-Control": "no-store"}, None)):
+            with self.subTest(headers=headers or "old dates"):
+                site = self.site({"/nasobenie/": self.a}, headers=headers, dated=dated)
+                page = site.url("/nasobenie/nasobenie.html")
+                self.open(page, build="A")
+                self.wait_kept_offline()
+                # The new worker, page and script are up, half of the
+                # program's file.
+                site.cut["/nasobenie/nasobenie.wasm"] = os.path.getsize(os.path.join(self.b, "nasobenie.wasm")) // 2
+                site.upload("/nasobenie/", self.b)
+                self.open(page, build="A")
+                self.wait_update_settled()
+                self.open(page, build="A")
+                site.cut.clear()
+                self.open(page, build="B")
+                with self.unreachable(site):
+                    self.open(page, build="B")
+
+    def test_two_copies_on_one_site_keep_each_its_own_cache(self):
+        copies = (("/trieda5/", self.a, "A"), ("/trieda6/", self.b, "B"))
+        # Nothing kept by the browser's HTTP cache: offline, only the
+        # workers' caches answer.
+        site = self.site({folder: files for folder, files, _ in copies}, headers={"Cache-Control": "no-store"})
+        for folder, _, build in copies:
+            self.open(site.url(folder + "nasobenie.html"), build=build)
+            self.wait_kept_offline()
+        with self.unreachable(site):
+            for folder, _, build in copies:
+                with self.subTest(folder=folder):
+                    self.open(site.url(folder + "nasobenie.html"), build=build)
+
+    def test_at_the_site_root_the_worker_keeps_to_its_page(self):
+        site = self.site({"/": self.a}, pages={"/other.html": OTHER_PAGE}, dated=A_MONTH_AGO)
+        self.open(site.url("/nasobenie.html"), build="A")
+        self.wait_kept_offline()
+        self.browser.call("Page.navigate", url=site.url("/other.html"))
+        eventually(lambda: self.assertEqual(self.value("document.readyState + ' ' + document.title"),
+                                            "complete Iná stránka"))
+        self.assertIsNone(self.value("navigator.serviceWorker.controller &&"
+                                     " navigator.serviceWorker.controller.scriptURL"),
+                          "the site's other page has no worker of the program's")
+        # The page itself, whatever its query string says, still starts from
+        # the cache.
+        with self.unreachable(site):
+            for query in ("", "?%3Cscript%3Ealert(1)%3C/script%3E&x=%00%FF", "?" + "9" * 4000, "?nasobenie.wasm#x"):
+                with self.subTest(query=query[:40]):
+                    self.open(site.url("/nasobenie.html" + query), build="A")
+
+    def test_the_page_starts_under_the_strict_policy_docs_give(self):
+        watch = self.browser.call(
+            "Page.addScriptToEvaluateOnNewDocument",
+            source="window.testPolicyRefusals = []; document.addEventListener('securitypolicyviolation',"
+                   " e => testPolicyRefusals.push(e.effectiveDirective + ' ' + e.blockedURI + ' ' + e.sample));")
+        self.addCleanup(self.browser.call, "Page.removeScriptToEvaluateOnNewDocument", identifier=watch["identifier"])
+        self.open()
+        unrestricted = self.element_boxes()
+        site = self.site({"/nasobenie/": self.a}, headers={"Content-Security-Policy": STRICT_POLICY})
+        page = site.url("/nasobenie/nasobenie.html")
+        self.open(page, build="A")
+        self.assertEqual(self.value("testPolicyRefusals"), [])
+        # Qt's own styles hold under the policy: its elements are where
+        # they are without it.
+        eventually(lambda: self.assertEqual(self.element_boxes(), unrestricted))
+        self.wait_kept_offline()
+        with self.unreachable(site):
+            self.open(page, build="A")
+        self.assertEqual(self.value("testPolicyRefusals"), [])
+
+    def test_a_page_that_cannot_start_says_why(self):
+        wasm = "/nasobenie/nasobenie.wasm"
+        cases = (
+            ("a policy that refuses WebAssembly", {"Content-Security-Policy": "default-src 'self'"}, None,
+             "Content-Security-Policy"),
+            ("the program's file missing", {}, lambda site: site.missing.add(wasm), "chyba 404"),
+            ("the program's file cut short", {},
+             lambda site: site.cut.update({wasm: os.path.getsize(os.path.join(self.a, "nasobenie.wasm")) // 2}),
+             "nie je celý"),
+        )
+        for name, headers, damage, said in cases:
+            with self.subTest(name):
+                site = self.site({"/nasobenie/": self.a}, headers=headers)
+                if damage:
+                    damage(site)
+                self.browser.call("Page.navigate", url=site.url("/nasobenie/nasobenie.html"))
+                eventually(lambda: self.assertIn(said, self.value("document.getElementById('message').textContent")),
+                           timeout=LOAD_TIMEOUT)
+                self.assertEqual(self.value("document.title"), "Písomné násobenie – chyba")
 
 
 class Exercise(PageTest):
