@@ -20,15 +20,11 @@ QString Utf8(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Digits by order, ones first, as their cells show them: from the highest
-// digit that is not a leading zero, the ones digit always.
+// The digits a factor is written with, highest first, as its cells show them.
 QString FactorDigits(const std::int32_t (&digits)[3])
 {
-    int top = 2;
-    while (top > 0 && digits[top] == 0)
-        --top;
     QStringList spoken;
-    for (int order = top; order >= 0; --order)
+    for (int order = WrittenDigits(digits) - 1; order >= 0; --order)
         spoken << QString::number(digits[order]);
     return spoken.join(u' ');
 }

@@ -191,16 +191,11 @@ void Tutor::ShowFactors()
     for (int order = 2; order >= 0; --order)
         m_view.SetCellText(kFactor2Cell[order], Number(m_exercise.Factor2[order]));
 
-    const auto &f1 = m_exercise.Factor1;
-    const auto &f2 = m_exercise.Factor2;
-    if (f1[2] == 0)
-        m_view.SetCellText(1, QString());
-    if (f1[2] + f1[1] == 0)
-        m_view.SetCellText(2, QString());
-    if (f2[2] == 0)
-        m_view.SetCellText(4, QString());
-    if (f2[2] + f2[1] == 0)
-        m_view.SetCellText(5, QString());
+    // Then the leading zeros are emptied.
+    for (int order = 2; order >= WrittenDigits(m_exercise.Factor1); --order)
+        m_view.SetCellText(kFactor1Cell[order], QString());
+    for (int order = 2; order >= WrittenDigits(m_exercise.Factor2); --order)
+        m_view.SetCellText(kFactor2Cell[order], QString());
 }
 
 TLessonEvent Tutor::Check(int cell)
