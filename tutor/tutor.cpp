@@ -23,6 +23,13 @@ bool TStepWork::InPartialRow() const
     return StepOfCell(Cell).Row != kResultRow;
 }
 
+QList<int> TStepWork::ResultParts() const
+{
+    if (CarryOut == 0)
+        return {Digit};
+    return {CarryOut, Digit};
+}
+
 std::optional<int> IncomingCarry(const TExercise &exercise, const TStep &step)
 {
     if (step.Row == kResultRow) {
@@ -118,10 +125,12 @@ QString PanelHint(const TStepWork &work)
     }
     if (const int carryIn = work.CarryIn.value_or(0); carryIn > 0)
         expression += u'+' + Number(carryIn);
-    // The carry and the digit side by side, as the panel has always written them.
-    const int result = work.CarryOut * 10 + work.Digit;
-    return QStringLiteral("V ") + Number(work.Base) + QStringLiteral("-ovej sústave ") + expression + u'='
-           + Number(result);
+    // Like every number of the panel, the carry and the digit are decimal
+    // numbers, side by side: a carry of 2 with the digit 0 reads "20" in base 2.
+    QString result;
+    for (const int part : work.ResultParts())
+        result += Number(part);
+    return QStringLiteral("V ") + Number(work.Base) + QStringLiteral("-ovej sústave ") + expression + u'=' + result;
 }
 
 bool IsSingleDigit(const QString &text)
