@@ -20,15 +20,11 @@ QString Utf8(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Digits by order, ones first, as their cells show them: from the highest
-// digit that is not a leading zero, the ones digit always.
+// The digits a factor is written with, highest first, as its cells show them.
 QString FactorDigits(const std::int32_t (&digits)[3])
 {
-    int top = 2;
-    while (top > 0 && digits[top] == 0)
-        --top;
     QStringList spoken;
-    for (int order = top; order >= 0; --order)
+    for (int order = WrittenDigits(digits) - 1; order >= 0; --order)
         spoken << QString::number(digits[order]);
     return spoken.join(u' ');
 }
@@ -74,12 +70,23 @@ QStringList WithCarry(QStringList terms, const TStepWork &work)
     return terms;
 }
 
+// What the step's computation comes to as one numeral of the base: the
+// carry's digits, then the digit ("1 0 0" for a carry of 2 and the digit 0 in
+// base 2).
+QString ResultNumeral(const TStepWork &work)
+{
+    QStringList numerals;
+    for (const int part : work.ResultParts())
+        numerals << Numeral(part, work.Base);
+    return numerals.join(u' ');
+}
+
 // "3 krát 4 plus prenos 2 je v päťkovej sústave 2 4, píš 4, prenášaš 2."
 QString Computation(const TStepWork &work, bool firstFactorFirst)
 {
     return Utf8("%1 je %2 %3, píš %4, prenášaš %5.")
         .arg(WithCarry(Terms(work, firstFactorFirst), work).join(QStringLiteral(" plus ")), InBase(work.Base),
-             Numeral(work.CarryOut * work.Base + work.Digit, work.Base))
+             ResultNumeral(work))
         .arg(work.Digit)
         .arg(work.CarryOut);
 }

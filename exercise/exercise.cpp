@@ -23,6 +23,14 @@ const TSumColumn &SumColumn(int column)
     return kColumns[column];
 }
 
+int WrittenDigits(const std::int32_t (&factor)[3])
+{
+    int count = 3;
+    while (count > 1 && factor[count - 1] == 0)
+        --count;
+    return count;
+}
+
 void TExercise::DrawFactors(RandomSource &random)
 {
     for (auto &digit : Factor1)

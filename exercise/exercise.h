@@ -51,3 +51,9 @@ struct TSumColumn {
     TSumTerm Terms[3];
 };
 const TSumColumn &SumColumn(int column);
+
+// How many digits a factor is written with, 1 to 3: from its highest digit
+// that is not 0 down to the ones, as a number is written without leading
+// zeros; the ones digit is written even when it is 0. The factor cells and
+// what is said of the factors both show these digits.
+int WrittenDigits(const std::int32_t (&factor)[3]);

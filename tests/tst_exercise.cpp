@@ -62,6 +62,8 @@ private Q_SLOTS:
     void worked();
     void orderHundreds_data();
     void orderHundreds();
+    void writtenDigits_data();
+    void writtenDigits();
     void drawOrder();
     void clockRandomIsUniform();
     void rowsAreRewrittenWhole();
@@ -206,6 +208,28 @@ void tst_Exercise::orderHundreds()
     e.OrderHundreds();
     QCOMPARE(Reversed(e.Factor1), firstAfter);
     QCOMPARE(Reversed(e.Factor2), secondAfter);
+}
+
+void tst_Exercise::writtenDigits_data()
+{
+    QTest::addColumn<Digits>("factor");
+    QTest::addColumn<int>("written");
+
+    QTest::newRow("000: the ones digit all the same") << Digits{0, 0, 0} << 1;
+    QTest::newRow("004") << Digits{0, 0, 4} << 1;
+    QTest::newRow("030: a zero in the ones is written") << Digits{0, 3, 0} << 2;
+    QTest::newRow("200: zeros below the hundreds are written") << Digits{2, 0, 0} << 3;
+    QTest::newRow("204") << Digits{2, 0, 4} << 3;
+}
+
+// The one rule for the factor cells' blanks and the factors said aloud.
+void tst_Exercise::writtenDigits()
+{
+    QFETCH(Digits, factor);
+    QFETCH(int, written);
+
+    const TExercise e = Make(5, factor, factor);
+    QCOMPARE(WrittenDigits(e.Factor1), written);
 }
 
 // Six draws, below the base, in the order ones to hundreds of each factor.

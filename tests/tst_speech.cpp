@@ -287,6 +287,11 @@ void tst_Speech::texts_data()
     QTest::newRow("wrong digit: the hint for the ear, at once")
         << u"344"_s << u"213"_s << Enter({{10, 3}}) << 10 << Joined({start, open10}) << Multiply(3, 4)
         << Joined({hint10, start, Multiply(3, 4), open10, panel}) << first(hint10);
+    // 1 x 2 = 2 in base 5: no carry leaves, so the numeral is the digit alone.
+    const QString hintNoCarry = Computation(Product(1, 2), 5, u"2"_s, 2, 0);
+    QTest::newRow("wrong digit, no carry leaves: the numeral is the digit alone")
+        << u"432"_s << u"341"_s << Enter({{10, 3}}) << 10 << Joined({start, open10}) << Multiply(1, 2)
+        << Joined({hintNoCarry, start, Multiply(1, 2), open10, panel}) << first(hintNoCarry);
     // 3 x 4 + 2 = 14 = 24 in base 5: the carry said before the sum with it.
     const QString message9 =
         Joined({CarryMessageText(2), Computation(Product(3, 4) + plus + CarryTerm(2), 5, u"2 4"_s, 4, 2)});

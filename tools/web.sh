@@ -47,7 +47,9 @@ phase "building the program against $qt"
 # The sources as they are in the work tree, committed or not.
 work=/work/nasobenie
 build="$work/build"
-# The folders an earlier layout kept, one for each Qt.
+# One build folder serves whichever Qt builds in it (build_folder_for_qt);
+# the chroot outlives each run, so a folder build-* beside it belongs to no
+# build and only takes space.
 rm -rf "$web_root$work"/build-*
 build_folder_for_qt "$web_root$build" "$qt"
 sync_sources "$here" "$web_root$work/src"

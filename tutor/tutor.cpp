@@ -23,6 +23,13 @@ bool TStepWork::InPartialRow() const
     return StepOfCell(Cell).Row != kResultRow;
 }
 
+QList<int> TStepWork::ResultParts() const
+{
+    if (CarryOut == 0)
+        return {Digit};
+    return {CarryOut, Digit};
+}
+
 std::optional<int> IncomingCarry(const TExercise &exercise, const TStep &step)
 {
     if (step.Row == kResultRow) {
@@ -118,10 +125,12 @@ QString PanelHint(const TStepWork &work)
     }
     if (const int carryIn = work.CarryIn.value_or(0); carryIn > 0)
         expression += u'+' + Number(carryIn);
-    // The carry and the digit side by side, as the panel has always written them.
-    const int result = work.CarryOut * 10 + work.Digit;
-    return QStringLiteral("V ") + Number(work.Base) + QStringLiteral("-ovej sústave ") + expression + u'='
-           + Number(result);
+    // Like every number of the panel, the carry and the digit are decimal
+    // numbers, side by side: a carry of 2 with the digit 0 reads "20" in base 2.
+    QString result;
+    for (const int part : work.ResultParts())
+        result += Number(part);
+    return QStringLiteral("V ") + Number(work.Base) + QStringLiteral("-ovej sústave ") + expression + u'=' + result;
 }
 
 bool IsSingleDigit(const QString &text)
@@ -191,16 +200,11 @@ void Tutor::ShowFactors()
     for (int order = 2; order >= 0; --order)
         m_view.SetCellText(kFactor2Cell[order], Number(m_exercise.Factor2[order]));
 
-    const auto &f1 = m_exercise.Factor1;
-    const auto &f2 = m_exercise.Factor2;
-    if (f1[2] == 0)
-        m_view.SetCellText(1, QString());
-    if (f1[2] + f1[1] == 0)
-        m_view.SetCellText(2, QString());
-    if (f2[2] == 0)
-        m_view.SetCellText(4, QString());
-    if (f2[2] + f2[1] == 0)
-        m_view.SetCellText(5, QString());
+    // Then the leading zeros are emptied.
+    for (int order = 2; order >= WrittenDigits(m_exercise.Factor1); --order)
+        m_view.SetCellText(kFactor1Cell[order], QString());
+    for (int order = 2; order >= WrittenDigits(m_exercise.Factor2); --order)
+        m_view.SetCellText(kFactor2Cell[order], QString());
 }
 
 TLessonEvent Tutor::Check(int cell)

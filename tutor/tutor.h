@@ -5,6 +5,8 @@
 #include "steps.h"
 #include "view.h"
 
+#include <QList>
+
 #include <array>
 #include <optional>
 
@@ -32,6 +34,11 @@ struct TStepWork {
     int CarryOut = 0;
 
     bool InPartialRow() const;
+    // What the step's computation comes to: the carry that leaves the column,
+    // where one leaves, then the digit. Two numbers, not one, since each text
+    // writes them its own way: the panel each as a decimal number, the voice
+    // each as a numeral of the base.
+    QList<int> ResultParts() const;
 };
 
 // The step of cell worked on a copy of exercise: its row, or the sum of the

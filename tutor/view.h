@@ -3,8 +3,9 @@
 
 #include <QString>
 
-// Font colours the tutor gives the factor cells.
-enum class TColor { clWindowText, clBlack, clRed };
+// Font colours the tutor gives the factor cells. Until it gives one, a cell
+// shows the layout's own colour, which the window sets as it makes the cell.
+enum class TColor { clBlack, clRed };
 
 // Cells are numbered as on the board: 1 to 6 are the factor cells, 7 to 25 the
 // answer cells. Panel lines are numbered from 0.

@@ -2,7 +2,6 @@
 #include "widgetview.h"
 
 #include "memo.h"
-#include "paper.h"
 #include "radiogroup.h"
 
 #include <QLineEdit>
@@ -36,9 +35,6 @@ void WidgetView::SetFontColor(int cell, TColor color)
         break;
     case TColor::clBlack:
         palette.setColor(QPalette::Text, QColor(0, 0, 0));
-        break;
-    case TColor::clWindowText:
-        palette.setColor(QPalette::Text, PaperCell::Ink(m_window->palette()));
         break;
     }
     edit->setPalette(palette);
