@@ -16,9 +16,9 @@ target_sources(nasobenie PRIVATE ${PROJECT_SOURCE_DIR}/program/windowsstart.cpp)
 # No console window opens with the program.
 set_target_properties(nasobenie PROPERTIES WIN32_EXECUTABLE ON)
 
-# The icon, packed from the PNGs rendered from resources/icon.svg, and the
+# The icon, packed from the PNGs rendered from resources/icon.svg, the
 # version resource that Explorer's properties and the list of installed
-# programs read.
+# programs read, and the manifest (resources/nasobenie.manifest.in).
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(NASOBENIE_ICO ${PROJECT_BINARY_DIR}/nasobenie.ico)
 set(NASOBENIE_ICO_IMAGES)
@@ -29,9 +29,12 @@ add_custom_command(OUTPUT ${NASOBENIE_ICO}
                    COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/make-ico.py ${NASOBENIE_ICO}
                            ${NASOBENIE_ICO_IMAGES}
                    DEPENDS ${PROJECT_SOURCE_DIR}/tools/make-ico.py ${NASOBENIE_ICO_IMAGES} VERBATIM)
+set(NASOBENIE_MANIFEST ${PROJECT_BINARY_DIR}/nasobenie.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/resources/nasobenie.manifest.in ${NASOBENIE_MANIFEST} @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/resources/nasobenie.rc.in ${PROJECT_BINARY_DIR}/nasobenie.rc @ONLY)
 target_sources(nasobenie PRIVATE ${PROJECT_BINARY_DIR}/nasobenie.rc)
-set_source_files_properties(${PROJECT_BINARY_DIR}/nasobenie.rc PROPERTIES OBJECT_DEPENDS ${NASOBENIE_ICO})
+set_source_files_properties(${PROJECT_BINARY_DIR}/nasobenie.rc PROPERTIES OBJECT_DEPENDS
+                                                                          "${NASOBENIE_ICO};${NASOBENIE_MANIFEST}")
 
 # What goes beside nasobenie.exe: the MinGW runtime, Qt's libraries, the
 # windows platform plugin and the Windows styles, nothing more; stripped, for

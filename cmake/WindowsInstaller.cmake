@@ -14,6 +14,13 @@
 # Both installers install for every user of the machine under Program
 # Files, give a Start menu shortcut and an entry in the list of installed
 # programs, and leave nothing behind when uninstalled.
+#
+# Both may meet on one machine: a teacher installed the program by hand,
+# the administrator rolls out the Windows Installer package. The package is
+# the administrator's, managed and updated by the tools that rolled it out,
+# so the installer never replaces it: it refuses, names it and says how to
+# remove it. The package removes an installation of the installer before it
+# installs, so that a rollout ends with one installation on every machine.
 
 set(CPACK_GENERATOR NSIS ZIP External)
 # The values below reach CPack as they are written, quotes and backslashes
@@ -30,8 +37,53 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
-# The installer.
+# The installer, and its uninstaller, which describes itself: the texts of
+# its version resource are changed as makensis writes it (it would carry
+# the installer's), in the room the installer's comment leaves.
 set(NASOBENIE_INSTALLER_DESCRIPTION "Inštalátor programu ${NASOBENIE_PRODUCT_NAME}")
+set(NASOBENIE_INSTALLER_COMMENTS "Nainštaluje program ${NASOBENIE_PRODUCT_NAME} pre všetkých používateľov počítača.")
+set(NASOBENIE_UNINSTALLER_DESCRIPTION "Odinštalátor programu ${NASOBENIE_PRODUCT_NAME}")
+set(NASOBENIE_UNINSTALLER_COMMENTS "Odstráni program ${NASOBENIE_PRODUCT_NAME} z počítača.")
+set(NASOBENIE_UNINSTALLER_TEXTS ${PROJECT_BINARY_DIR}/uninstaller-version-texts.txt)
+file(WRITE ${NASOBENIE_UNINSTALLER_TEXTS} "FileDescription=${NASOBENIE_UNINSTALLER_DESCRIPTION}\n"
+                                          "Comments=${NASOBENIE_UNINSTALLER_COMMENTS}\n")
+# The upgrade code of the Windows Installer package: the same in every
+# version, so that a newer package replaces an older one; the installer
+# finds the package by it.
+set(NASOBENIE_MSI_UPGRADE_CODE 241b320c-9686-4561-9df0-81e8560602d5)
+# Over the package, the installer stops before anything is installed: at
+# its start, or in a silent install, where there is no window, as it
+# begins to install. Silent, it ends with Windows Installer's own code for
+# another version of the product installed (1638) and writes the message
+# to its standard error, where a deployment tool logs it.
+set(NASOBENIE_OVER_PACKAGE_MESSAGE "Program ${NASOBENIE_PRODUCT_NAME} je na tomto počítači už nainštalovaný \
+balíkom Windows Installer (súbor .msi), ktorý spravuje správca počítača. Tento inštalátor ho nenahradí. Ak ho \
+chcete nahradiť, odinštalujte ho najprv v zozname nainštalovaných programov alebo príkazom msiexec /x $1 a potom \
+spustite tento inštalátor znova.")
+set(NASOBENIE_NSIS_OVER_PACKAGE [=[
+Function NasobenieOverPackage
+  System::Call 'msi::MsiEnumRelatedProductsW(w "{@NASOBENIE_MSI_UPGRADE_CODE@}", i 0, i 0, w .r1) i .r0'
+  StrCmp $0 0 0 none
+  MessageBox MB_OK|MB_ICONSTOP "@NASOBENIE_OVER_PACKAGE_MESSAGE@" /SD IDOK
+  IfSilent 0 refused
+    StrCpy $3 "@NASOBENIE_OVER_PACKAGE_MESSAGE@$\r$\n"
+    System::Call 'kernel32::GetStdHandle(i -12) p .r2'
+    System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r3, i -1, p 0, i 0, p 0, p 0) i .r4'
+    System::Alloc $4
+    Pop $5
+    System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r3, i -1, p r5, i r4, p 0, p 0)'
+    IntOp $4 $4 - 1
+    System::Call 'kernel32::WriteFile(p r2, p r5, i r4, *i 0, p 0)'
+    System::Free $5
+  refused:
+  RMDir $INSTDIR
+  SetErrorLevel 1638
+  Quit
+  none:
+FunctionEnd
+!define MUI_CUSTOMFUNCTION_GUIINIT NasobenieOverPackage
+!uninstfinalize '"@Python3_EXECUTABLE@" "@PROJECT_SOURCE_DIR@/tools/version-text.py" "%1" --texts "@NASOBENIE_UNINSTALLER_TEXTS@"']=])
+string(CONFIGURE "${NASOBENIE_NSIS_OVER_PACKAGE}" NASOBENIE_NSIS_OVER_PACKAGE @ONLY)
 set(NASOBENIE_UNINSTALL_KEY "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${PROJECT_NAME}")
 # The Start menu's folder is $STARTMENU_FOLDER to the installer, $MUI_TEMP
 # to the uninstaller.
@@ -81,10 +133,13 @@ VIAddVersionKey /LANG=1051 FileVersion ${PROJECT_VERSION}
 VIAddVersionKey /LANG=1051 CompanyName \"${NASOBENIE_PUBLISHER}\"
 VIAddVersionKey /LANG=1051 FileDescription \"${NASOBENIE_INSTALLER_DESCRIPTION}\"
 VIAddVersionKey /LANG=1051 LegalCopyright \"${NASOBENIE_COPYRIGHT}\"
+VIAddVersionKey /LANG=1051 Comments \"${NASOBENIE_INSTALLER_COMMENTS}\"
+${NASOBENIE_NSIS_OVER_PACKAGE}
 Function un.onUninstSuccess
   DeleteRegKey /ifempty SHCTX \"Software\\${NASOBENIE_PUBLISHER}\"
 ${NASOBENIE_NSIS_DELETE_COPY}
 FunctionEnd")
+set(CPACK_NSIS_EXTRA_PREINSTALL_COMMANDS "  Call NasobenieOverPackage")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_PACKAGE_NAME "${NASOBENIE_PRODUCT_NAME}")
 set(CPACK_NSIS_DISPLAY_NAME "${NASOBENIE_PRODUCT_NAME}")
@@ -113,12 +168,10 @@ set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "  WriteRegStr SHCTX \"${NASOBENIE_UNINSTA
   \${GetSize} $INSTDIR /S=0K $0 $1 $2
   WriteRegDWORD SHCTX \"${NASOBENIE_UNINSTALL_KEY}\" EstimatedSize $0")
 
-# The Windows Installer package, from the files CPack stages for it. Its
-# upgrade code stays the same in every version, so that installing a newer
-# package replaces the older one.
+# The Windows Installer package, from the files CPack stages for it.
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/WindowsMsi.cmake)
-set(CPACK_NASOBENIE_MSI_UPGRADE_CODE 241b320c-9686-4561-9df0-81e8560602d5)
+set(CPACK_NASOBENIE_MSI_UPGRADE_CODE ${NASOBENIE_MSI_UPGRADE_CODE})
 set(CPACK_NASOBENIE_MAKE_MSI ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/make-msi.py)
 set(CPACK_NASOBENIE_ICON ${NASOBENIE_ICO})
 set(CPACK_NASOBENIE_PRODUCT_NAME "${NASOBENIE_PRODUCT_NAME}")

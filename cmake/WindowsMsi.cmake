@@ -12,5 +12,7 @@ execute_process(COMMAND ${CPACK_NASOBENIE_MAKE_MSI} ${msi} ${CPACK_TEMPORARY_DIR
                         --upgrade-code ${CPACK_NASOBENIE_MSI_UPGRADE_CODE}
                         --icon ${CPACK_NASOBENIE_ICON} --program ${CPACK_NASOBENIE_PROGRAM}
                         --key ${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}
+                        --other-key ${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}
+                        --other-uninstaller ${CPACK_NSIS_UNINSTALL_NAME}.exe
                 COMMAND_ERROR_IS_FATAL ANY)
 set(CPACK_EXTERNAL_BUILT_PACKAGES ${msi})

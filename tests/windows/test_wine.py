@@ -38,6 +38,7 @@ to make it.
 """
 
 import glob
+import importlib.util
 import os
 import pty
 import re
@@ -71,13 +72,17 @@ from texts import BASE_NAMES, text  # noqa: E402
 
 
 def windows_fact(name):
-    """A fact the Windows build sets in cmake/Windows.cmake, the one place it
-    is written: set(NAME "value")."""
-    with open(os.path.join(root, "cmake", "Windows.cmake"), encoding="utf-8") as source:
-        found = re.search(rf'^set\({name} "([^"]*)"\)', source.read(), re.M)
-    if not found:
-        raise RuntimeError(f"cmake/Windows.cmake sets no {name}")
-    return found.group(1)
+    """A fact the Windows build sets in cmake/Windows.cmake or
+    cmake/WindowsInstaller.cmake, the one place it is written: set(NAME
+    "value"), lines joined where a backslash ends one, the facts it names
+    put in."""
+    for file in ("Windows.cmake", "WindowsInstaller.cmake"):
+        with open(os.path.join(root, "cmake", file), encoding="utf-8") as source:
+            found = re.search(rf'^set\({name} "([^"]*)"\)', source.read(), re.M)
+        if found:
+            return re.sub(r"\$\{(\w+)\}", lambda fact: windows_fact(fact.group(1)),
+                          found.group(1).replace("\\\n", ""))
+    raise RuntimeError(f"cmake/Windows.cmake and cmake/WindowsInstaller.cmake set no {name}")
 
 
 def generated_version(build_dir):
@@ -102,6 +107,18 @@ SLOVAK_FOLDER = "C:\\Učebňa 3.č\\" + PRODUCT
 CODE_PAGES = "System\\CurrentControlSet\\Control\\Nls\\Codepage"
 # An older version of the Windows Installer package, made by the test.
 OLDER_VERSION = "0.9.0"
+# What the installer and its uninstaller say they are.
+INSTALLER_DESCRIPTION = windows_fact("NASOBENIE_INSTALLER_DESCRIPTION")
+UNINSTALLER_DESCRIPTION = windows_fact("NASOBENIE_UNINSTALLER_DESCRIPTION")
+# What the installer says when it meets the Windows Installer package, the
+# package's product code for $1.
+OVER_PACKAGE_MESSAGE = windows_fact("NASOBENIE_OVER_PACKAGE_MESSAGE")
+# Windows Installer's code for another version of the product installed.
+OVER_PACKAGE_STATUS = 1638
+# Wine hands a Windows program's exit status on to Linux in its low byte.
+WINE_STATUS_BITS = 0xFF
+# The supportedOS of Windows 10 and 11 in an application manifest.
+WINDOWS_10_AND_11 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"
 # Everything the installer puts into its folder, and nothing else.
 INSTALLED_FILES = sorted([
     "nasobenie.exe", "Uninstall.exe", "LICENSE.txt",
@@ -216,6 +233,15 @@ class WinePrefix:
             raise ValueError(windows_path)
         return os.path.join(self.path, "drive_c", *[part for part in rest.split("\\") if part])
 
+    def subkeys(self, hive, key):
+        """The names of the keys right under a key, as Wine wrote them."""
+        file = os.path.join(self.path, "system.reg" if hive == "HKLM" else "user.reg")
+        with open(file, encoding="utf-8", errors="replace") as reg:
+            headers = re.findall(r"^\[([^\]\n]*)\]", reg.read(), re.M)
+        parent = key.replace("\\", "\\\\").lower() + "\\\\"
+        return sorted({header[len(parent):].split("\\\\")[0] for header in headers
+                       if header.lower().startswith(parent)})
+
     def registry_key(self, hive, key):
         """The values of a key as Wine wrote them to system.reg or user.reg,
         strings and DWORDs (as numbers), or None for no such key."""
@@ -281,10 +307,16 @@ def shortcut_target(lnk):
     return target, strings.get("workdir", ""), strings.get("arguments", "")
 
 
-def version_resource(path):
-    """The version resource of a Windows program (PE file): its fixed file
-    and product versions, as (major, minor, patch, build) each, and the
-    strings of its first string table, read from the resource section."""
+# Resource types.
+RT_VERSION = 16
+RT_MANIFEST = 24
+# The language of the program's texts, Slovak (LANG_SLOVAK, SUBLANG_DEFAULT).
+SLOVAK_LANGUAGE = 0x041B
+
+
+def resource(path, kind):
+    """The first resource of a type in a Windows program (PE file): its
+    language and its bytes, read from the resource section."""
     data = open(path, "rb").read()
     header = struct.unpack_from("<I", data, 0x3C)[0]
     if data[header:header + 4] != b"PE\0\0":
@@ -310,13 +342,21 @@ def version_resource(path):
         for number in range(named + numbered):
             name, target = struct.unpack_from("<II", data, table + 16 + 8 * number)
             if wanted is None or name == wanted:
-                return target
-        raise ValueError(f"{path}: no version resource")
-    # Type RT_VERSION (16), then its first name and first language.
-    entry = first_entry(root + (first_entry(root, 16) & 0x7FFFFFFF))
-    entry = first_entry(root + (entry & 0x7FFFFFFF))
+                return name, target
+        raise ValueError(f"{path}: no resource of type {kind}")
+    # The type, then its first name and first language.
+    _, entry = first_entry(root + (first_entry(root, kind)[1] & 0x7FFFFFFF))
+    language, entry = first_entry(root + (entry & 0x7FFFFFFF))
     rva, size = struct.unpack_from("<II", data, root + entry)
-    block = data[offset(rva):offset(rva) + size]
+    return language, data[offset(rva):offset(rva) + size]
+
+
+def version_resource(path):
+    """The version resource of a Windows program (PE file): its fixed file
+    and product versions, as (major, minor, patch, build) each, and the
+    strings of its first string table, with its key (language and code
+    page, in hex) as "table"."""
+    _, block = resource(path, RT_VERSION)
 
     def parse(at):
         """One block of the resource: its key, value and children."""
@@ -340,6 +380,7 @@ def version_resource(path):
     for name, _, tables, _ in children:
         if name == "StringFileInfo" and tables:
             strings = {entry[0]: entry[1] for entry in tables[0][2]}
+            strings["table"] = tables[0][0]
     # VS_FIXEDFILEINFO: the file's and the product's versions, each as two
     # numbers of two halves.
     versions = struct.unpack_from("<IIII", fixed, 8)
@@ -572,12 +613,40 @@ def unpack_portable(test, prefix, build_dir):
     return "C:\\" + folder + "\\nasobenie.exe"
 
 
-def msi_property(package, name):
-    """A property of a Windows Installer package, read by msitools."""
-    table = subprocess.run(["msiinfo", "export", package, "Property"], capture_output=True, text=True,
+def msi_table(package, name):
+    """The rows of a table of a Windows Installer package, read by msitools,
+    each a list of its fields."""
+    table = subprocess.run(["msiinfo", "export", package, name], capture_output=True, text=True,
                            check=True).stdout
-    values = dict(line.split("\t", 1) for line in table.splitlines()[3:] if "\t" in line)
-    return values[name]
+    return [line.split("\t") for line in table.splitlines()[3:]]
+
+
+def msi_property(package, name):
+    """A property of a Windows Installer package."""
+    return dict(row[:2] for row in msi_table(package, "Property"))[name]
+
+
+def installations(test, prefix):
+    """The program's entries in the list of installed programs: the NSIS
+    installer's key, or a Windows Installer package's product code. Each
+    must point at what is there: its folder with the program, and the NSIS
+    installer's at its uninstaller; and every Start menu shortcut at the
+    program. Nothing may point at nothing."""
+    found = []
+    for name in prefix.subkeys("HKLM", UNINSTALL_KEYS.rstrip("\\")):
+        entry = prefix.registry_key("HKLM", UNINSTALL_KEYS + name)
+        if entry.get("DisplayName") != PRODUCT:
+            continue
+        found.append(name)
+        folder = entry.get("InstallLocation", "").rstrip("\\")
+        test.assertTrue(os.path.exists(prefix.unix(folder + "\\nasobenie.exe")), f"{name}: no program in {folder}")
+        if not name.startswith("{"):
+            uninstaller = entry.get("UninstallString", "").strip('"')
+            test.assertTrue(os.path.exists(prefix.unix(uninstaller)), f"{name}: no {uninstaller}")
+    for shortcut in start_menu_shortcuts(prefix):
+        target = shortcut_target(prefix.unix(shortcut))[0]
+        test.assertTrue(os.path.exists(prefix.unix(target)), f"{shortcut} points at nothing: {target}")
+    return sorted(found)
 
 
 def packed_code(code):
@@ -588,10 +657,10 @@ def packed_code(code):
             + "".join(digits[i + 1] + digits[i] for i in range(16, 32, 2)))
 
 
-def older_package(build_dir, folder):
+def made_package(build_dir, folder, version, name):
     """The build's Windows Installer package made anew from its source as
-    OLDER_VERSION, with a product code of its own and one file more, a file
-    the older version had and the newer has not; returns the package."""
+    version, with a product code of its own and one file more, name.txt, a
+    file the build's package has not; returns the package."""
     sources = glob.glob(os.path.join(build_dir, "_CPack_Packages", "*", "External", f"nasobenie-{VERSION}-win64.wxs"))
     if len(sources) != 1:
         raise AssertionError(f"the package's source in {build_dir}: {sources}")
@@ -599,7 +668,7 @@ def older_package(build_dir, folder):
     ElementTree.register_namespace("", wix)
     tree = ElementTree.parse(sources[0])
     product = tree.find(f"{{{wix}}}Product")
-    product.set("Version", OLDER_VERSION)
+    product.set("Version", version)
     product.set("Id", str(uuid.uuid4()).upper())
     # wixl finds a file by its path from the source's folder.
     for element in tree.iter():
@@ -607,17 +676,28 @@ def older_package(build_dir, folder):
             if element.get(attribute):
                 path = os.path.join(os.path.dirname(sources[0]), element.get(attribute))
                 element.set(attribute, os.path.relpath(path, folder))
-    with open(os.path.join(folder, "older.txt"), "w") as extra:
-        extra.write(OLDER_VERSION + "\n")
+    with open(os.path.join(folder, f"{name}.txt"), "w") as extra:
+        extra.write(version + "\n")
     component = ElementTree.SubElement(tree.find(f".//{{{wix}}}Directory[@Id='INSTALLDIR']"), f"{{{wix}}}Component",
-                                       {"Id": "older", "Guid": str(uuid.uuid4()).upper(), "Win64": "yes"})
-    ElementTree.SubElement(component, f"{{{wix}}}File", {"Id": "older.txt", "Source": "older.txt", "KeyPath": "yes"})
-    ElementTree.SubElement(tree.find(f".//{{{wix}}}Feature"), f"{{{wix}}}ComponentRef", {"Id": "older"})
-    source = os.path.join(folder, "older.wxs")
+                                       {"Id": name, "Guid": str(uuid.uuid4()).upper(), "Win64": "yes"})
+    ElementTree.SubElement(component, f"{{{wix}}}File", {"Id": f"{name}.txt", "Source": f"{name}.txt",
+                                                         "KeyPath": "yes"})
+    ElementTree.SubElement(tree.find(f".//{{{wix}}}Feature"), f"{{{wix}}}ComponentRef", {"Id": name})
+    source = os.path.join(folder, f"{name}.wxs")
     tree.write(source, encoding="utf-8", xml_declaration=True)
-    package = os.path.join(folder, f"nasobenie-{OLDER_VERSION}-win64.msi")
+    package = os.path.join(folder, f"nasobenie-{version}-{name}-win64.msi")
     subprocess.run(["wixl", "--arch", "x64", "--output", package, source], check=True, capture_output=True)
+    # What the build writes into wixl's package after it.
+    make_msi().amend(package, "Uninstall.exe")
     return package
+
+
+def make_msi():
+    """The build's tools/make-msi.py, as a module."""
+    spec = importlib.util.spec_from_file_location("make_msi", os.path.join(root, "tools", "make-msi.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def msiexec(prefix, action, package, *properties):
@@ -820,6 +900,11 @@ class Installed(WineTest):
                 self.prefix.unix(INSTALL_DIR + "\\nasobenie.exe"))
             self.assertEqual((strings["ProductName"], strings["ProductVersion"], strings["FileDescription"],
                               strings["CompanyName"]), (PRODUCT, VERSION, TITLE, PUBLISHER))
+            self.assertEqual(product_version, tuple(map(int, VERSION.split("."))) + (0,))
+        with self.subTest("the uninstaller's version resource"):
+            _, product_version, strings = version_resource(self.prefix.unix(INSTALL_DIR + "\\Uninstall.exe"))
+            self.assertEqual((strings.get("FileDescription"), strings.get("ProductName"), strings["table"]),
+                             (UNINSTALLER_DESCRIPTION, PRODUCT, f"{SLOVAK_LANGUAGE:04x}04b0"))
             self.assertEqual(product_version, tuple(map(int, VERSION.split("."))) + (0,))
         target, workdir, arguments = shortcut_target(self.prefix.unix(SHORTCUT))
         self.assertEqual((target, arguments), (INSTALL_DIR + "\\nasobenie.exe", ""))
@@ -1195,7 +1280,24 @@ class Packages(unittest.TestCase):
         self.assertEqual((file_version, product_version), (number, number))
         self.assertEqual((strings.get("ProductName"), strings.get("ProductVersion"), strings.get("CompanyName")),
                          (PRODUCT, VERSION, PUBLISHER))
-        self.assertIn(PRODUCT, strings.get("FileDescription", ""))
+        self.assertEqual(strings.get("FileDescription"), INSTALLER_DESCRIPTION)
+
+    def test_program_resources(self):
+        """The program's texts are Slovak and say so, and Windows gets its
+        manifest: no elevation, written for Windows 10 and 11, scaled per
+        monitor as Qt 6 expects."""
+        program = os.path.join(WineTest.build_dir, "nasobenie.exe")
+        language, _ = resource(program, RT_VERSION)
+        strings = version_resource(program)[2]
+        self.assertEqual((hex(language), strings["table"]), (hex(SLOVAK_LANGUAGE), f"{SLOVAK_LANGUAGE:04x}04b0"))
+        _, manifest = resource(program, RT_MANIFEST)
+        tree = ElementTree.fromstring(manifest)
+        found = {element.tag.split("}")[1]: (element.text, element.attrib) for element in tree.iter()}
+        self.assertEqual(found["dpiAwareness"][0], "PerMonitorV2")
+        self.assertEqual(found["dpiAware"][0], "true/pm")
+        self.assertEqual(found["requestedExecutionLevel"][1].get("level"), "asInvoker")
+        self.assertEqual([element.get("Id") for element in tree.iter() if element.tag.endswith("}supportedOS")],
+                         [WINDOWS_10_AND_11])
 
 
 class WindowsInstaller(WineTest):
@@ -1208,18 +1310,28 @@ class WindowsInstaller(WineTest):
         self.assertEqual(packages, [f"nasobenie-{VERSION}-win64.msi"])
         newer = os.path.join(self.build_dir, packages[0])
         print(f"{packages[0]}: {os.path.getsize(newer) // 1024} kB", file=sys.stderr)
-        folder = os.path.join(self.folder, "older-package")
+        folder = os.path.join(self.folder, "made-packages")
         os.makedirs(folder, exist_ok=True)
-        older = older_package(self.build_dir, folder)
-        codes = {package: msi_property(package, "ProductCode") for package in (older, newer)}
+        older = made_package(self.build_dir, folder, OLDER_VERSION, "older")
+        rebuilt = made_package(self.build_dir, folder, VERSION, "rebuilt")
+        codes = {package: msi_property(package, "ProductCode") for package in (older, newer, rebuilt)}
         upgrade = msi_property(newer, "UpgradeCode")
         traces = Traces(self.prefix, [*codes.values(), *map(packed_code, [*codes.values(), upgrade])])
+
+        with self.subTest("a shortcut for every user, to the program's full path"):
+            # What the package asks Windows for; Wine puts a per-machine
+            # package's shortcut into the installing user's menu all the same.
+            self.assertEqual(msi_property(newer, "ALLUSERS"), "1")
+            directories = {row[0]: row[1] for row in msi_table(newer, "Directory")}
+            shortcut = {row[0]: row for row in msi_table(newer, "Shortcut")}["StartMenuShortcut"]
+            self.assertEqual((directories[shortcut[1]], shortcut[4]), ("ProgramMenuFolder", "[#file_nasobenie.exe]"))
 
         with self.subTest("older version"):
             self.assertEqual(msiexec(self.prefix, "/i", older), 0)
             entry = self.prefix.registry_key("HKLM", UNINSTALL_KEYS + codes[older]) or {}
             self.assertEqual(entry.get("DisplayVersion"), OLDER_VERSION)
             self.assertTrue(os.path.exists(self.prefix.unix(INSTALL_DIR + "\\older.txt")))
+            self.assertEqual(installations(self, self.prefix), [codes[older]])
         with self.subTest("upgrade"):
             self.assertEqual(msiexec(self.prefix, "/i", newer), 0)
             self.assertIsNone(self.prefix.registry_key("HKLM", UNINSTALL_KEYS + codes[older]),
@@ -1237,7 +1349,14 @@ class WindowsInstaller(WineTest):
                                                if not name.endswith("/")))
             shortcuts = start_menu_shortcuts(self.prefix)
             self.assertEqual([name.rsplit("\\", 1)[1] for name in shortcuts], [PRODUCT + ".lnk"])
+            self.assertEqual(shortcut_target(self.prefix.unix(shortcuts[0]))[0], INSTALL_DIR + "\\nasobenie.exe")
             start_from_shortcut(self, self.prefix, self.desktop, shortcuts[0])
+            self.assertEqual(installations(self, self.prefix), [codes[newer]])
+        with self.subTest("the same package again, then a rebuild of the same version over it, and back"):
+            for package, extra in ((newer, False), (rebuilt, True), (newer, False)):
+                self.assertEqual(msiexec(self.prefix, "/i", package), 0)
+                self.assertEqual(installations(self, self.prefix), [codes[package]])
+                self.assertEqual(os.path.exists(self.prefix.unix(INSTALL_DIR + "\\rebuilt.txt")), extra)
         with self.subTest("no older version over a newer"):
             self.assertNotEqual(msiexec(self.prefix, "/i", older), 0)
             self.assertIsNotNone(self.prefix.registry_key("HKLM", UNINSTALL_KEYS + codes[newer]))
@@ -1247,9 +1366,86 @@ class WindowsInstaller(WineTest):
             self.assertEqual(traces.left(), [])
 
 
+class BothPackages(WineTest):
+    """The installer and the Windows Installer package on one machine, in
+    either order: one installation at every step, nothing pointing at
+    nothing, and nothing left once the one installation is removed. The
+    package, the administrator's, removes the installer's installation
+    before it installs; the installer refuses to replace the package."""
+
+    # A teacher's folder of their own, beside the one both choose.
+    OWN_FOLDER = "C:\\Trieda 3\\" + PRODUCT
+
+    def packages(self):
+        return (os.path.join(self.build_dir, f"nasobenie-{VERSION}-win64.exe"),
+                os.path.join(self.build_dir, f"nasobenie-{VERSION}-win64.msi"))
+
+    def check_package_installed(self, code):
+        self.assertEqual(installations(self, self.prefix), [code])
+        installed = self.prefix.unix(INSTALL_DIR)
+        found = sorted(os.path.relpath(os.path.join(d, n), installed).replace(os.sep, "/")
+                       for d, _, names in os.walk(installed) for n in names)
+        self.assertEqual(found, [name for name in INSTALLED_FILES if name != "Uninstall.exe"])
+        self.assertEqual(len(start_menu_shortcuts(self.prefix)), 1)
+
+    def test_package_over_installer(self):
+        installer, package = self.packages()
+        code = msi_property(package, "ProductCode")
+        # The teacher's folder that holds it, which stays.
+        os.makedirs(self.prefix.unix(self.OWN_FOLDER.rsplit("\\", 1)[0]), exist_ok=True)
+        for folder in (INSTALL_DIR, self.OWN_FOLDER):
+            with self.subTest(installer_folder=folder):
+                traces = Traces(self.prefix, [code, packed_code(code)])
+                self.prefix.run(["wine", installer, "/S", *f"/D={folder}".split(" ")], check=True)
+                self.prefix.wait()
+                self.assertEqual(installations(self, self.prefix), ["nasobenie"])
+                self.assertEqual(msiexec(self.prefix, "/i", package), 0)
+                self.check_package_installed(code)
+                self.assertFalse(os.path.exists(self.prefix.unix(self.OWN_FOLDER)), "the installer's folder is left")
+                self.assertEqual(msiexec(self.prefix, "/x", package), 0)
+                self.assertEqual(installations(self, self.prefix), [])
+                self.assertEqual(traces.left(), [])
+
+    def test_installer_over_package(self):
+        installer, package = self.packages()
+        code = msi_property(package, "ProductCode")
+        traces = Traces(self.prefix, [code, packed_code(code)])
+        self.assertEqual(msiexec(self.prefix, "/i", package), 0)
+        refused = self.prefix.run(["wine", installer, "/S"], capture_output=True)
+        self.prefix.wait()
+        self.assertEqual(refused.returncode, OVER_PACKAGE_STATUS & WINE_STATUS_BITS)
+        # Said where a deployment tool logs it, naming the package's code.
+        self.assertIn(OVER_PACKAGE_MESSAGE.replace("$1", code), refused.stderr.decode("utf-8", "replace"))
+        self.check_package_installed(code)
+        # Run by hand, it says so in a message box before its first page,
+        # and ends as it does silently once the message is read.
+        started = self.prefix.start(["wine", installer])
+        window = self.desktop.find_window(f"nasobenie-{VERSION}-win64")
+        self.desktop.xdotool("windowactivate", "--sync", window)
+        self.desktop.key("Return")
+        self.assertEqual(started.wait(timeout=CLOSE_TIME), OVER_PACKAGE_STATUS & WINE_STATUS_BITS)
+        self.check_package_installed(code)
+        self.assertEqual(msiexec(self.prefix, "/x", package), 0)
+        self.assertEqual(traces.left(), [])
+
+
 def check_slovak_folder(test, prefix, desktop, build_dir):
     """Both installers into SLOVAK_FOLDER: the program starts from each
-    Start menu shortcut, and each uninstall leaves nothing."""
+    Start menu shortcut, and each uninstall leaves nothing.
+
+    Wine's shell keeps a shortcut's target only in the ANSI code page, where
+    Windows keeps it in Unicode too. The NSIS installer names the program by
+    its short path where the folder does not fit that code page; the
+    package names it by its full path, as Windows wants it (its tables are
+    checked by WindowsInstaller): where the folder does not fit, Wine cannot
+    start the package's shortcut, and the program is started by the path
+    the package's table gives."""
+    code_page = "cp" + prefix.registry_key("HKLM", CODE_PAGES)["ACP"]
+    try:
+        SLOVAK_FOLDER.encode(code_page)
+        fits = True
+    except UnicodeEncodeError:
+        fits = False
     installer = os.path.join(build_dir, f"nasobenie-{VERSION}-win64.exe")
     package = os.path.join(build_dir, f"nasobenie-{VERSION}-win64.msi")
     # The classroom's folder, which the administrator keeps.
@@ -1269,7 +1465,10 @@ def check_slovak_folder(test, prefix, desktop, build_dir):
             test.assertTrue(os.path.exists(prefix.unix(SLOVAK_FOLDER + "\\nasobenie.exe")), "not installed")
             shortcuts = [name for name in start_menu_shortcuts(prefix) if name.endswith("\\" + PRODUCT + ".lnk")]
             test.assertEqual(len(shortcuts), 1, shortcuts)
-            start_from_shortcut(test, prefix, desktop, shortcuts[0])
+            if kind == "NSIS" or fits:
+                start_from_shortcut(test, prefix, desktop, shortcuts[0])
+            else:
+                start_from_shortcut(test, prefix, desktop, SLOVAK_FOLDER + "\\nasobenie.exe")
             if kind == "NSIS":
                 prefix.run(["wine", SLOVAK_FOLDER + "\\Uninstall.exe", "/S"], check=True)
             else:
@@ -1413,7 +1612,8 @@ class HighDpi(OwnPrefix):
 
 def main():
     classes = {"UnitSuites": UnitSuites, "Installed": Installed, "Console": Console, "Packages": Packages,
-               "WindowsInstaller": WindowsInstaller, "SlovakFolderInEnglishWindows": SlovakFolderInEnglishWindows,
+               "WindowsInstaller": WindowsInstaller, "BothPackages": BothPackages,
+               "SlovakFolderInEnglishWindows": SlovakFolderInEnglishWindows,
                "SlovakFolderInSlovakWindows": SlovakFolderInSlovakWindows, "HighDpi": HighDpi}
     if len(sys.argv) < 3 or any(name not in classes for name in sys.argv[3:]):
         raise SystemExit(__doc__)
