@@ -105,6 +105,7 @@ void Delivery::Watch(const QString &text, QWidget *carrier)
     m_text = text;
     m_focus = m_window->focusWidget();
     m_repeats = 0;
+    m_unheardRepeats = 0;
     Begin(carrier);
 }
 
@@ -112,6 +113,7 @@ void Delivery::Begin(QWidget *carrier)
 {
     m_carrier = carrier;
     m_lost = false;
+    m_askedWhenHeld = false;
     m_heldUp.reset();
     m_read.reset();
     m_watched = m_lastTick = m_clock();
@@ -131,9 +133,13 @@ void Delivery::Read(const QWidget &carrier)
         return;
     const qint64 now = m_clock();
     // A read answered as the program runs again may come before the tick
-    // that would find the hold-up; it belongs to the backlog.
-    if (HeldUp(now) || (m_heldUp && now - *m_heldUp < kBacklogMs))
+    // that would find the hold-up; it belongs to the backlog, which shows
+    // that the screen reader was still asking about the message when the
+    // program stood still.
+    if (HeldUp(now) || (m_heldUp && now - *m_heldUp < kBacklogMs)) {
+        m_askedWhenHeld = m_lost;
         return;
+    }
     // Asked and answered at once: the screen reader is presenting the message
     // now, after any hold-up that came before.
     m_read = now;
@@ -152,6 +158,7 @@ bool Delivery::HeldUp(qint64 now)
         Stop();
     } else {
         m_lost = true;
+        m_askedWhenHeld = false;
         m_read.reset();
     }
     return true;
@@ -174,11 +181,17 @@ void Delivery::Tick()
     if (m_lost) {
         if (now - *m_heldUp < kCalmMs)
             return;
-        if (m_repeats == kMostRepeats) {
+        // A message the screen reader was still asking about when the
+        // program stood still was dropped, not said: saying it again cannot
+        // make it heard a third time, and does not count, up to a bound.
+        if (m_askedWhenHeld && m_unheardRepeats < kMostUnheardRepeats) {
+            ++m_unheardRepeats;
+        } else if (m_repeats == kMostRepeats) {
             Stop();
             return;
+        } else {
+            ++m_repeats;
         }
-        ++m_repeats;
         const QString text = m_text;
         m_announcer.Say(text);
         Begin(m_notification);

@@ -50,10 +50,14 @@ private:
 //   may all have timed out already;
 // - so after any other hold-up, once the program has run a second without
 //   one, the message is said again through the notification, and watched
-//   the same way; a hold-up that takes the repeat too has it said once more.
+//   the same way; a hold-up that takes the repeat too has it said once more;
+// - a read in the backlog shows that the screen reader was still asking about
+//   the message when the program stood still: it dropped the message rather
+//   than said it.
 // Without a hold-up nothing more is said. The message is said again at most
-// twice, so a program held up for ever does not repeat for ever; the learner
-// going on (the focus moving, a new message) ends the watch.
+// twice, and at most twice more where the screen reader is seen to have
+// dropped it, so a program held up for ever does not repeat for ever; the
+// learner going on (the focus moving, a new message) ends the watch.
 class Delivery : public QObject {
 public:
     // Milliseconds on a clock that only goes forward.
@@ -79,8 +83,11 @@ public:
     static constexpr int kCalmMs = 1000;
     // How long a message is watched without a hold-up.
     static constexpr int kWatchMs = 5000;
-    // How many times at most one message is said again.
+    // How many times at most one message is said again, and how many times
+    // more where the screen reader was asking about it when the program
+    // stood still.
     static constexpr int kMostRepeats = 2;
+    static constexpr int kMostUnheardRepeats = 2;
 
     // Watches the window's description and announcer's notification; says a
     // message again through announcer.
@@ -131,6 +138,7 @@ private:
     QPointer<QWidget> m_carrier;
     QPointer<QWidget> m_focus;
     int m_repeats = 0;
+    int m_unheardRepeats = 0;
     // Times on m_clock.
     qint64 m_watched = 0;
     qint64 m_lastTick = 0;
@@ -138,6 +146,8 @@ private:
     std::optional<qint64> m_heldUp;
     // The last prompt read of the message since the last hold-up.
     std::optional<qint64> m_read;
-    // Whether a hold-up may have taken the message.
+    // Whether a hold-up may have taken the message, and whether the screen
+    // reader was asking about it then (a read in the hold-up's backlog).
     bool m_lost = false;
+    bool m_askedWhenHeld = false;
 };

@@ -604,6 +604,17 @@ void tst_Speech::heldUp_data()
     QTest::newRow("a right digit held up again and again: said again twice at most")
         << right << u"hold 5000 run 1100 hold 500 run 300 hold 5000 run 1100 hold 800 run 1100 hold 2000"_s << 2;
     QTest::newRow("a right digit held up, then the learner goes on") << right << u"hold 1000 run 300 F2"_s << 0;
+    // Held up each time the screen reader asks about the message: it drops
+    // it each time, and each repeat is said until one comes through.
+    QTest::newRow("a right digit held up as it is asked about, three times over")
+        << right << u"hold 3000 description run 1100 hold 2500 name run 1100 hold 1200 name"_s << 3;
+    QTest::newRow("a right digit held up as it is asked about, for ever: said again four times at most")
+        << right
+        << u"hold 900 description run 1100 hold 900 name run 1100 hold 900 name run 1100 hold 900 name run 1100 "
+           u"hold 900 name run 1100 hold 900 name"_s
+        << 4;
+    QTest::newRow("a right digit asked about in a hold-up, then held up with no question: counted")
+        << right << u"hold 1000 description run 1100 hold 1000 run 1100 hold 1000 run 1100 hold 1000"_s << 3;
 
     const Action wrong = Enter({{10, 3}});
     QTest::newRow("a hint, not held up") << wrong << u"name run 6000"_s << 0;
@@ -631,7 +642,8 @@ void tst_Speech::heldUp_data()
 // Held up that long, the program says it again through the notification,
 // once it runs again in peace, unless the screen reader had read it a second
 // before the hold-up or reads it promptly after; a repeat held up is said
-// again, twice at most. The hold-up is the event loop standing still on the
+// again, twice at most, and twice more where the screen reader was asking
+// about it as the program stood still. The hold-up is the event loop standing still on the
 // delivery's clock, as on a loaded machine.
 void tst_Speech::heldUp()
 {
