@@ -18,17 +18,5 @@
 // Where the program talks AT-SPI, it also puts a handler of its own in front
 // of Qt's AT-SPI bridge, which reads the calls' arguments without counting
 // them and acts on some calls' offsets and lengths before any accessible
-// interface sees them (see BoundedBridge).
+// interface sees them (bridgeguard.h).
 void InstallAccessibleGuard();
-
-#ifdef NASOBENIE_ATSPI
-class QDBusVirtualObject;
-
-// A handler of the bridge's calls that refuses a call with fewer arguments
-// than Qt's bridge reads, takes the offsets and lengths of the calls the
-// bridge acts on itself within the object's text, and hands every other call
-// on to bridge, which owns it. InstallAccessibleGuard puts one in front
-// of the bridge on the accessibility bus; the fuzz target in front of a
-// stand-in of the bridge.
-QDBusVirtualObject *BoundedBridge(QDBusVirtualObject *bridge);
-#endif

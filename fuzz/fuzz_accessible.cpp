@@ -21,6 +21,7 @@
 // bytes each picking a character a tool may send (digits, letters, blanks,
 // line breaks, signs).
 
+#include "accessibility/bridgeguard_atspi.h"
 #include "harness.h"
 
 #include <QAccessible>

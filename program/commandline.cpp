@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
+#include "console.h"
 #include "displaycheck.h"
 
 #include <QCommandLineParser>
@@ -13,17 +14,6 @@
 #include <cstring>
 #include <optional>
 #include <utility>
-
-#if defined(Q_OS_UNIX)
-#include <fcntl.h>
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -90,65 +80,13 @@ std::optional<std::pair<QString, QString>> MisspelledQtOption(const QStringList 
     return std::nullopt;
 }
 
-// Whether standard output was open when the program started. When it was
-// closed, /dev/null takes its place, so that no file opened later lands there
-// and receives the help text by mistake.
-bool KeepStandardOutput()
-{
-#if defined(Q_OS_UNIX)
-    if (fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF)
-        return true;
-    const int placeholder = open("/dev/null", O_WRONLY);
-    if (placeholder >= 0 && placeholder != STDOUT_FILENO) {
-        dup2(placeholder, STDOUT_FILENO);
-        close(placeholder);
-    }
-    return false;
-#else
-    return true;
-#endif
-}
-
-#if defined(Q_OS_WIN)
-// A console shows wide text as it is, whatever its code page; false, with
-// errno set, when it takes not all of it. Not written, and nullopt, when the
-// stream goes to no console.
-std::optional<bool> WriteToConsole(FILE *stream, const QString &text)
-{
-    const int descriptor = _fileno(stream);
-    const auto handle = descriptor < 0 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-    DWORD mode = 0;
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
-        return std::nullopt;
-    std::fflush(stream);
-    // In pieces, for a console takes only so much at once (an argument
-    // quoted in an error may be long), and never between the two halves of
-    // a letter outside the Basic Multilingual Plane.
-    constexpr qsizetype kPiece = 4096;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype length = std::min(kPiece, text.size() - at);
-        if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate())
-            --length;
-        DWORD written = 0;
-        if (!WriteConsoleW(handle, text.utf16() + at, DWORD(length), &written, nullptr) || written != DWORD(length)) {
-            errno = EIO;
-            return false;
-        }
-        at += length;
-    }
-    return true;
-}
-#endif
-
 // Writes the whole text, in UTF-8 to a pipe or a file (Windows' ANSI code
 // page would garble every letter outside it) and as wide text to a Windows
 // console; false, with errno set, when not all of it was written.
 bool Write(FILE *stream, const QString &text)
 {
-#if defined(Q_OS_WIN)
-    if (const std::optional<bool> written = WriteToConsole(stream, text))
+    if (const std::optional<bool> written = Console::WriteToConsole(stream, text))
         return *written;
-#endif
     std::fputs(text.toUtf8().constData(), stream);
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
@@ -158,15 +96,7 @@ bool Write(FILE *stream, const QString &text)
 // by its name alone.
 QString HelpText(const QCommandLineParser &parser)
 {
-    QString text = parser.helpText();
-#if defined(Q_OS_WIN)
-    // Qt names the program by the first argument, in the first line.
-    const QString called = QCoreApplication::arguments().value(0);
-    const qsizetype at = called.isEmpty() ? -1 : text.indexOf(called);
-    if (at >= 0 && at < text.indexOf(u'\n'))
-        text.replace(at, called.size(), QCoreApplication::applicationName());
-#endif
-    return text;
+    return Console::NamedInUsage(parser.helpText());
 }
 
 // Writes the whole text to standard output, as the GNU tools do: a text that
@@ -191,7 +121,7 @@ int WriteOut(const QString &text, bool outputOpen)
 
 std::optional<int> AnswerCommandLine(int &argc, char *argv[])
 {
-    const bool outputOpen = KeepStandardOutput();
+    const bool outputOpen = Console::KeepStandardOutput();
     QString platform;
     QString display;
     QString pluginPath;
@@ -252,17 +182,10 @@ std::optional<int> AnswerCommandLine(int &argc, char *argv[])
         pluginPath = parser.value(QStringLiteral("platformpluginpath"));
     }
 
-#ifndef Q_OS_WASM
     if (const std::optional<QString> problem = DisplayProblem(platform, display, pluginPath)) {
         Write(stderr, QStringLiteral("%1: %2; start it from a graphical desktop session (over ssh: ssh -X)\n")
                           .arg(QCoreApplication::applicationName(), *problem));
         return 1;
     }
-#else
-    // In a browser the page is the display.
-    Q_UNUSED(platform);
-    Q_UNUSED(display);
-    Q_UNUSED(pluginPath);
-#endif
     return std::nullopt;
 }

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "displaycheck.h"
 
+#include "sessiondisplay.h"
+#include "xdisplay.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,25 +14,6 @@
 #include <QPluginLoader>
 #include <QStringList>
 
-#if defined(NASOBENIE_XCB)
-#include <xcb/xcb.h>
-
-#include <chrono>
-#include <future>
-#include <thread>
-#endif
-#if defined(Q_OS_UNIX)
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#endif
-
 namespace {
 
 // What keeps the window off the screen: variables that are not set, and
@@ -38,98 +22,6 @@ struct Problems {
     QStringList Unset;
     QStringList Dead;
 };
-
-// How an X display answered a new connection.
-enum class XAnswer { Opens, Refused, NoSuchScreen, Silent };
-
-#if defined(NASOBENIE_XCB)
-// How long an X server may take to answer a new connection. A local one
-// answers at once and a remote one over ssh within a second; one that has
-// accepted the connection and says nothing for this long (a stopped server)
-// would keep the window from ever opening.
-constexpr std::chrono::seconds kXAnswerTime{5};
-
-XAnswer ConnectX(const QByteArray &name)
-{
-    int screen = 0;
-    xcb_connection_t *connection = xcb_connect(name.constData(), &screen);
-    XAnswer answer = XAnswer::Opens;
-    if (const int error = xcb_connection_has_error(connection); error == XCB_CONN_CLOSED_INVALID_SCREEN)
-        answer = XAnswer::NoSuchScreen;
-    else if (error != 0)
-        answer = XAnswer::Refused;
-    else if (screen < 0 || screen >= xcb_setup_roots_length(xcb_get_setup(connection)))
-        answer = XAnswer::NoSuchScreen; // Qt finds no screen there and aborts
-    xcb_disconnect(connection);
-    return answer;
-}
-#endif
-
-// Whether the X display opens: the X server is running, lets this user in,
-// has the screen that the name asks for, and answers in time.
-XAnswer TryXDisplay(const QByteArray &name, int &screen)
-{
-#if defined(NASOBENIE_XCB)
-    char *host = nullptr;
-    int displayNumber = 0;
-    if (xcb_parse_display(name.constData(), &host, &displayNumber, &screen) == 0)
-        return XAnswer::Refused;
-    std::free(host);
-    // xcb_connect waits for the server's first reply without a time limit,
-    // so it runs on a thread of its own; when no reply comes in time, the
-    // thread is left waiting and ends with the program.
-    std::packaged_task<XAnswer()> attempt([name] { return ConnectX(name); });
-    std::future<XAnswer> answer = attempt.get_future();
-    std::thread(std::move(attempt)).detach();
-    if (answer.wait_for(kXAnswerTime) != std::future_status::ready)
-        return XAnswer::Silent;
-    return answer.get();
-#else
-    Q_UNUSED(name);
-    Q_UNUSED(screen);
-    return XAnswer::Opens;
-#endif
-}
-
-// Whether a Wayland compositor listens on the socket at path.
-bool WaylandDisplayAnswers(const QByteArray &path)
-{
-#if defined(Q_OS_UNIX)
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= qsizetype(sizeof address.sun_path))
-        return false;
-    std::memcpy(address.sun_path, path.constData(), path.size());
-    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket < 0)
-        return true; // nothing known against the display
-    const bool answered = ::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-    ::close(socket);
-    return answered;
-#else
-    Q_UNUSED(path);
-    return true;
-#endif
-}
-
-// Whether WAYLAND_SOCKET, read as the Wayland client library reads it (a
-// whole decimal number), names an open socket that this program inherited.
-// The library takes any open file as the connection to its compositor.
-bool WaylandSocketOpen(const QByteArray &value)
-{
-#if defined(Q_OS_UNIX)
-    char *end = nullptr;
-    errno = 0;
-    const long descriptor = std::strtol(value.constData(), &end, 10);
-    if (errno != 0 || end == value.constData() || *end != '\0' || descriptor < 0 || descriptor > INT_MAX)
-        return false;
-    struct stat status {};
-    return ::fstat(static_cast<int>(descriptor), &status) == 0 && S_ISSOCK(status.st_mode);
-#else
-    Q_UNUSED(value);
-    return true;
-#endif
-}
 
 // Each returns true when the platform can show the window, else notes why not.
 bool XWorks(const QString &display, Problems &problems)
@@ -146,10 +38,8 @@ bool XWorks(const QString &display, Problems &problems)
     QString dead = QStringLiteral("display '%1'").arg(QString::fromLocal8Bit(name));
     if (answer == XAnswer::NoSuchScreen)
         dead += QStringLiteral(" (it has no screen %1)").arg(screen);
-#if defined(NASOBENIE_XCB)
     else if (answer == XAnswer::Silent)
         dead += QStringLiteral(" (no answer in %1 s)").arg(kXAnswerTime.count());
-#endif
     problems.Dead << dead;
     return false;
 }
@@ -240,7 +130,9 @@ std::optional<QString> DisplayProblem(const QString &platform, const QString &di
         platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
     Problems problems;
     if (platforms.isEmpty()) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+        // Where Qt's own platform is the system's, it needs no display named.
+        if (!QtPicksSessionDisplay())
+            return std::nullopt;
         // Qt's own choice: Wayland first in a Wayland session, then X.
         const bool wayland = qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland";
         if (wayland && WaylandWorks(problems))
@@ -249,10 +141,6 @@ std::optional<QString> DisplayProblem(const QString &platform, const QString &di
             return std::nullopt;
         if (!wayland)
             problems.Unset << QStringLiteral("WAYLAND_DISPLAY");
-#else
-        // Qt's own platform there is the system's, which needs no display named.
-        return std::nullopt;
-#endif
     } else {
         // As Qt reads the list: names with their arguments (wayland;xcb:
         // name:argument:...), each tried in turn until one loads.

@@ -14,5 +14,6 @@
 // QT_QPA_PLATFORM_PLUGIN_PATH. Qt itself ends the program with an abort when
 // none of them works; this asks first. Returns, when none would work, what is
 // wrong, as a line to print. Other platforms (offscreen, vnc, ...) and a list
-// of names no plugin has are left to Qt.
+// of names no plugin has are left to Qt. In a browser (displaycheck_web.cpp)
+// the page is the display, and there is never a problem.
 std::optional<QString> DisplayProblem(const QString &platform, const QString &display, const QString &pluginPath);

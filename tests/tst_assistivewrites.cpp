@@ -8,6 +8,7 @@
 // interfaces that refuse the writes still read as Qt's own do, so a screen
 // reader hears the same.
 
+#include "accessibility/bridgeguard_atspi.h"
 #include "board.h"
 #include "texts.h"
 
