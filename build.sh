@@ -196,24 +196,13 @@ finish() {
     unset "background_pids[$1]"
     # Waited for, it is in front: at the legs' priority again where that is
     # allowed (raising one needs root), so that other work on the machine
-    # does not starve it. No leg runs meanwhile, so the other builds in the
-    # background share the machine with it on equal terms: left behind, one
-    # of them would take the machine only after it, with a core idle at its
-    # slow end. They go back behind the legs once it is done.
-    local other
-    for other in "$pid" "${background_pids[@]}"; do
-        renice -n 0 -g "$other" >/dev/null 2>&1 || true
-    done
-    local status=0
-    wait "$pid" || status=$?
-    for other in "${background_pids[@]}"; do
-        renice -n 19 -g "$other" >/dev/null 2>&1 || true
-    done
-    if [[ $status -ne 0 ]]; then
+    # does not starve it.
+    renice -n 0 -g "$pid" >/dev/null 2>&1 || true
+    wait "$pid" || {
         tail -n 40 "build/$1.log" >&2
         echo "$1 in the background failed (build/$1.log)" >&2
         return 1
-    fi
+    }
 }
 
 # The Windows program and its suites, built in the background; Qt for
