@@ -24,8 +24,12 @@ wrong argument are read through pipes as UTF-8, and the uninstaller removes
 everything it installed, leaving nothing behind. The same two typed into
 cmd show the same text in a console, on a pseudo-terminal. The Windows Installer
 package installs over an older version of itself (made by the test from the
-package's source), starts from its shortcut, refuses an older version over
-itself and is removed without a trace. Both installers install into a
+package's source), starts from its shortcut, is replaced by a rebuild of its
+own version, refuses an older version over itself and is removed without a
+trace. Both packages on one machine, in either order, end with one
+installation at every step: the package removes the installer's, the
+installer refuses to replace the package. The program and the installers
+carry their version texts in Slovak, and the program its manifest. Both installers install into a
 folder with Slovak letters outside Windows' Western code page, in the
 English prefix and in a Slovak one of its own, and their shortcuts start
 the program. Last, in a prefix and on a larger screen of their own, Windows
