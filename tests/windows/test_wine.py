@@ -271,6 +271,13 @@ class WinePrefix:
         return values
 
 
+def files_under(folder):
+    """Every file under folder, by its path from there with / between its
+    folders, sorted."""
+    return sorted(os.path.relpath(os.path.join(dirpath, name), folder).replace(os.sep, "/")
+                  for dirpath, _, names in os.walk(folder) for name in names)
+
+
 def windows_path(unix_path):
     """A path of this machine as a Windows program under Wine sees it."""
     return "Z:" + unix_path.replace("/", "\\")
@@ -930,10 +937,7 @@ class Installed(WineTest):
         self.assertEqual(traces.left(), [])
 
     def check_installed_files(self):
-        folder = self.prefix.unix(INSTALL_DIR)
-        found = sorted(os.path.relpath(os.path.join(dirpath, name), folder).replace(os.sep, "/")
-                       for dirpath, _, names in os.walk(folder) for name in names)
-        self.assertEqual(found, INSTALLED_FILES)
+        self.assertEqual(files_under(self.prefix.unix(INSTALL_DIR)), INSTALLED_FILES)
         self.assertTrue(os.path.exists(self.prefix.unix(SHORTCUT)), "no Start menu shortcut")
         # Nothing beside the Start menu: no shortcut on the desktop, no menu
         # entry on this machine's desktop.
@@ -1345,9 +1349,7 @@ class WindowsInstaller(WineTest):
                              (PRODUCT, VERSION, PUBLISHER))
             self.assertEqual(entry.get("InstallLocation"), INSTALL_DIR + "\\")
             # The portable .zip's files, the older version's file gone.
-            installed = self.prefix.unix(INSTALL_DIR)
-            found = sorted(os.path.relpath(os.path.join(d, n), installed).replace(os.sep, "/")
-                           for d, _, names in os.walk(installed) for n in names)
+            found = files_under(self.prefix.unix(INSTALL_DIR))
             with zipfile.ZipFile(os.path.join(self.build_dir, f"nasobenie-{VERSION}-win64.zip")) as archive:
                 self.assertEqual(found, sorted(name.split("/", 1)[1] for name in archive.namelist()
                                                if not name.endswith("/")))
@@ -1386,10 +1388,7 @@ class BothPackages(WineTest):
 
     def check_package_installed(self, code):
         self.assertEqual(installations(self, self.prefix), [code])
-        installed = self.prefix.unix(INSTALL_DIR)
-        found = sorted(os.path.relpath(os.path.join(d, n), installed).replace(os.sep, "/")
-                       for d, _, names in os.walk(installed) for n in names)
-        self.assertEqual(found, [name for name in INSTALLED_FILES if name != "Uninstall.exe"])
+        self.assertEqual(files_under(self.prefix.unix(INSTALL_DIR)), [name for name in INSTALLED_FILES if name != "Uninstall.exe"])
         self.assertEqual(len(start_menu_shortcuts(self.prefix)), 1)
 
     def test_package_over_installer(self):
